@@ -1,0 +1,12 @@
+# Third-party libraries, all from Debian's packages (see tools/deps.sh).
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(PkgConfig REQUIRED)
+if(CONVOY_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+if(CONVOY_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
