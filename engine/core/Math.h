@@ -244,6 +244,18 @@ struct Matrix4x4 {
     Matrix4x4 Inverse() const;
 };
 
+// Axis-aligned rectangle: x, y is the corner with the smallest coordinates.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    constexpr Rect() = default;
+    constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
+    constexpr float xMax() const { return x + width; }
+    constexpr float yMax() const { return y + height; }
+    constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
 // Axis-aligned box.
 struct Bounds {
     Vector3 center, extents;
