@@ -256,6 +256,14 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// A half-line: origin and a unit direction (a zero direction stays zero).
+struct Ray {
+    Vector3 origin, direction;
+    constexpr Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.Normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Axis-aligned box.
 struct Bounds {
     Vector3 center, extents;
