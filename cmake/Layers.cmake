@@ -3,7 +3,9 @@
 # upward include fails to compile instead of passing review by accident.
 
 add_library(convoy_warnings INTERFACE)
-target_compile_options(convoy_warnings INTERFACE -Wall -Wextra)
+target_compile_options(convoy_warnings INTERFACE -Wall -Wextra
+    # GCC 12 reports std::string concatenation at -O2 as overlapping copies (a known false positive).
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 if(CONVOY_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
