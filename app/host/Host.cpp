@@ -1,14 +1,14 @@
 #include "app/host/Host.h"
 
-#include <cstdio>
-#include <iostream>
-
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
+
+#include <cstdio>
+#include <iostream>
 
 namespace app {
 
@@ -39,7 +39,8 @@ bool Session::Start(std::string& error) {
     engine_ = std::make_unique<engine::Engine>();
     std::string dir = options_.contentDir.empty() ? DefaultContentDir() : options_.contentDir;
     auto library = std::make_unique<engine::ContentLibrary>(dir);
-    for (const auto& e : library->errors()) engine::Log::Error(e);
+    for (const auto& e : library->errors())
+        engine::Log::Error(e);
     if (library->SceneCount() == 0) {
         error = "no scenes to play in " + dir + " (see its build.json)";
         return false;
@@ -72,16 +73,17 @@ bool Session::Frame(double realDelta) {
 int Session::ExitCode() const { return scriptFailed_ ? 3 : 0; }
 
 int RunHeadless(Session& session) {
-    while (session.Frame(session.options().dt)) {
-    }
+    while (session.Frame(session.options().dt)) {}
     return session.ExitCode();
 }
 
 int ValidateContent(const std::string& dir) {
     auto errors = engine::ContentLibrary::Validate(dir);
-    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const auto& e : errors)
+        std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
-        std::fprintf(stderr, "%zu problem%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", dir.c_str());
+        std::fprintf(stderr, "%zu problem%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                     dir.c_str());
         return 1;
     }
     std::printf("%s: no problems\n", dir.c_str());

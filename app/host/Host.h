@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/host/Options.h"
+#include "app/host/Script.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "app/host/Options.h"
-#include "app/host/Script.h"
 
 namespace engine {
 class Engine;

@@ -80,10 +80,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.log = true;
         } else if (a == "--content" || a == "--prefs" || a == "--script" || a == "--screenshot") {
             if (!(v = value(a))) return std::nullopt;
-            if (a == "--content") o.contentDir = *v;
-            else if (a == "--prefs") o.prefsDir = *v;
-            else if (a == "--script") o.scriptFile = *v;
-            else o.screenshotFile = *v;
+            if (a == "--content")
+                o.contentDir = *v;
+            else if (a == "--prefs")
+                o.prefsDir = *v;
+            else if (a == "--script")
+                o.scriptFile = *v;
+            else
+                o.screenshotFile = *v;
         } else if (a == "--scene" || a == "--frames" || a == "--at-frame") {
             if (!(v = value(a))) return std::nullopt;
             long long n;
@@ -91,9 +95,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = a + " needs a whole number of 0 or more, got '" + *v + "'";
                 return std::nullopt;
             }
-            if (a == "--scene") o.scene = static_cast<int>(n);
-            else if (a == "--frames") o.frames = n;
-            else o.screenshotFrame = n;
+            if (a == "--scene")
+                o.scene = static_cast<int>(n);
+            else if (a == "--frames")
+                o.frames = n;
+            else
+                o.screenshotFrame = n;
         } else if (a == "--seconds" || a == "--dt") {
             if (!(v = value(a))) return std::nullopt;
             double d;
@@ -101,8 +108,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = a + " needs a positive number, got '" + *v + "'";
                 return std::nullopt;
             }
-            if (a == "--seconds") o.seconds = d;
-            else o.dt = d;
+            if (a == "--seconds")
+                o.seconds = d;
+            else
+                o.dt = d;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -11,7 +11,7 @@ struct Options {
     enum class Command { Play, Validate, Help };
     Command command = Command::Play;
     bool headless = false;
-    std::string contentDir;  // empty: the shipped content
+    std::string contentDir; // empty: the shipped content
     int scene = 0;
     std::optional<long long> frames;
     std::optional<double> seconds;

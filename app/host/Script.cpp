@@ -1,27 +1,32 @@
 #include "app/host/Script.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/input/Input.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace app {
 
-using nlohmann::json;
 using engine::GameObject;
+using nlohmann::json;
 
 namespace {
 
 std::string StepLabel(size_t index) { return "step " + std::to_string(index + 1); }
 
 bool ParseArg(const json& j, engine::Value& out) {
-    if (j.is_boolean()) out = engine::Value(j.get<bool>());
-    else if (j.is_number_integer()) out = engine::Value(j.get<int>());
-    else if (j.is_number_float()) out = engine::Value(j.get<float>());
-    else if (j.is_string()) out = engine::Value(j.get<std::string>());
-    else return false;
+    if (j.is_boolean())
+        out = engine::Value(j.get<bool>());
+    else if (j.is_number_integer())
+        out = engine::Value(j.get<int>());
+    else if (j.is_number_float())
+        out = engine::Value(j.get<float>());
+    else if (j.is_string())
+        out = engine::Value(j.get<std::string>());
+    else
+        return false;
     return true;
 }
 
@@ -74,7 +79,10 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
             if (key == "frame" || key == "time" || key == "after" || key == "scene") {
                 if (!value.is_number() || value.get<double>() < 0)
                     return fail(where, "wait \"" + key + "\" needs a number of 0 or more");
-                st.wait.kind = key == "frame" ? K::Frame : key == "time" ? K::Time : key == "after" ? K::After : K::Scene;
+                st.wait.kind = key == "frame"   ? K::Frame
+                               : key == "time"  ? K::Time
+                               : key == "after" ? K::After
+                                                : K::Scene;
                 st.wait.number = value.get<double>();
             } else if (key == "active" || key == "inactive") {
                 if (!value.is_string() || value.get<std::string>().empty())
@@ -89,8 +97,9 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
         if (js.contains("call")) {
             ++actions;
             const json& c = js["call"];
-            if (!c.is_object() || !c.contains("object") || !c.contains("component") || !c.contains("operation") ||
-                !c["object"].is_string() || !c["component"].is_string() || !c["operation"].is_string())
+            if (!c.is_object() || !c.contains("object") || !c.contains("component") ||
+                !c.contains("operation") || !c["object"].is_string() || !c["component"].is_string() ||
+                !c["operation"].is_string())
                 return fail(where, "\"call\" needs \"object\", \"component\" and \"operation\" strings");
             st.action = Step::Action::Call;
             st.object = c["object"].get<std::string>();
@@ -102,7 +111,8 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
         if (js.contains("axis")) {
             ++actions;
             const json& a = js["axis"];
-            if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("value") || !a["value"].is_number())
+            if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("value") ||
+                !a["value"].is_number())
                 return fail(where, "\"axis\" needs a \"name\" and a number \"value\"");
             st.action = Step::Action::Axis;
             st.name = a["name"].get<std::string>();
@@ -111,7 +121,8 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
         if (js.contains("button")) {
             ++actions;
             const json& b = js["button"];
-            if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || !b.contains("down") || !b["down"].is_boolean())
+            if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || !b.contains("down") ||
+                !b["down"].is_boolean())
                 return fail(where, "\"button\" needs a \"name\" and \"down\": true or false");
             st.action = Step::Action::Button;
             st.name = b["name"].get<std::string>();
@@ -140,11 +151,16 @@ bool Script::Ready(const Step& step, engine::Engine& engine) const {
     const auto& c = engine.clock();
     using K = Wait::Kind;
     switch (step.wait.kind) {
-    case K::None: return true;
-    case K::Frame: return static_cast<double>(c.frameCount) >= step.wait.number;
-    case K::Time: return c.unscaledTime + 1e-9 >= step.wait.number;
-    case K::After: return c.unscaledTime + 1e-9 >= lastStepTime_ + step.wait.number;
-    case K::Scene: return engine.activeScene().buildIndex() == static_cast<int>(step.wait.number);
+    case K::None:
+        return true;
+    case K::Frame:
+        return static_cast<double>(c.frameCount) >= step.wait.number;
+    case K::Time:
+        return c.unscaledTime + 1e-9 >= step.wait.number;
+    case K::After:
+        return c.unscaledTime + 1e-9 >= lastStepTime_ + step.wait.number;
+    case K::Scene:
+        return engine.activeScene().buildIndex() == static_cast<int>(step.wait.number);
     case K::Active: {
         GameObject* o = FindByPath(engine, step.wait.path);
         return o && o->activeInHierarchy();
@@ -188,7 +204,9 @@ bool Script::Perform(const Step& step, engine::Engine& engine) {
         engine::EventLog::Write("button " + step.name + (step.down ? " down" : " up"));
         engine::Input::SetButton(step.name, step.down);
         return true;
-    case Step::Action::Quit: quit_ = true; return true;
+    case Step::Action::Quit:
+        quit_ = true;
+        return true;
     }
     return true;
 }
@@ -199,8 +217,8 @@ bool Script::Advance(engine::Engine& engine) {
         const Step& step = steps_[next_];
         if (!Ready(step, engine)) {
             if (engine.clock().unscaledTime > timeout_) {
-                failure_ = file_ + ": " + StepLabel(next_) + " was still waiting after " + std::to_string(timeout_) +
-                           " s: " + step.text;
+                failure_ = file_ + ": " + StepLabel(next_) + " was still waiting after " +
+                           std::to_string(timeout_) + " s: " + step.text;
                 return false;
             }
             return true;

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "engine/core/Value.h"
+
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Value.h"
-
 namespace engine {
 class Engine;
 class GameObject;
-}
+} // namespace engine
 
 namespace app {
 
@@ -36,7 +35,8 @@ public:
 
     // Parses the script; on a malformed file returns nullopt with a message naming the step.
     static std::optional<Script> Load(const std::string& file, std::string& error);
-    static std::optional<Script> Parse(const nlohmann::json& doc, const std::string& file, std::string& error);
+    static std::optional<Script> Parse(const nlohmann::json& doc, const std::string& file,
+                                       std::string& error);
 
     // Runs every step whose wait is over, before a frame. Returns false once the script has failed.
     bool Advance(engine::Engine& engine);

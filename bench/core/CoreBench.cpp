@@ -1,15 +1,14 @@
 // Frame cost and scene load of the object model at the scale of a town.
 
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/Fields.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -49,7 +48,8 @@ void LoadScene(benchmark::State& state) {
     auto dir = WriteTown(static_cast<int>(state.range(0)));
     Engine engine;
     engine.SetSceneSource(std::make_unique<ContentLibrary>(dir));
-    for (auto _ : state) engine.LoadSceneNow(0);
+    for (auto _ : state)
+        engine.LoadSceneNow(0);
     state.counters["objects"] = static_cast<double>(engine.objects().size());
 }
 BENCHMARK(LoadScene)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -57,9 +57,11 @@ BENCHMARK(LoadScene)->Arg(10000)->Unit(benchmark::kMillisecond);
 void Frame(benchmark::State& state) {
     Engine engine;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) GameObject::Create("Prop")->AddComponent<Spinner>();
+    for (int i = 0; i < n; ++i)
+        GameObject::Create("Prop")->AddComponent<Spinner>();
     engine.Tick(1.0 / 60);
-    for (auto _ : state) engine.Tick(1.0 / 60);
+    for (auto _ : state)
+        engine.Tick(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(Frame)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -27,7 +27,9 @@ void Behaviour::SetEnabled(bool value) {
         engine.DisableComponent(this);
 }
 
-SequenceHandle Component::StartSequence(Sequence sequence) { return Engine::Current().Start(this, {}, std::move(sequence)); }
+SequenceHandle Component::StartSequence(Sequence sequence) {
+    return Engine::Current().Start(this, {}, std::move(sequence));
+}
 
 SequenceHandle Component::StartSequence(const std::string& name, Sequence sequence) {
     return Engine::Current().Start(this, name, std::move(sequence));
@@ -36,7 +38,8 @@ SequenceHandle Component::StartSequence(const std::string& name, Sequence sequen
 SequenceHandle Component::StartSequence(const std::string& operationName, const Value& arg) {
     const OperationInfo* op = type_->FindOperation(operationName, arg);
     if (!op || !op->startsSequence) {
-        Log::Error("StartSequence: '", type_->name, "' on '", owner_->Path(), "' has no sequence '", operationName, "'");
+        Log::Error("StartSequence: '", type_->name, "' on '", owner_->Path(), "' has no sequence '",
+                   operationName, "'");
         return {};
     }
     Engine& engine = Engine::Current();

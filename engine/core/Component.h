@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Type.h"
 #include "engine/core/Value.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -131,7 +131,8 @@ template <class T>
 uint32_t HookMask() {
     uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) m |= HookUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) m |= HookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
+        m |= HookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
         m |= HookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), decltype(&Component::OnGUI)>) m |= HookOnGUI;

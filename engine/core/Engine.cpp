@@ -1,11 +1,11 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-
-#include "engine/core/EventLog.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -46,15 +46,21 @@ void detail::SetWait(Sequence::promise_type& p, WaitState wait) {
         else
             wait.until += c.time;
         break;
-    case WaitKind::Realtime: wait.until += c.unscaledTime; break;
-    case WaitKind::PhysicsStep: wait.frame = g_physicsSteps; break;
-    default: break;
+    case WaitKind::Realtime:
+        wait.until += c.unscaledTime;
+        break;
+    case WaitKind::PhysicsStep:
+        wait.frame = g_physicsSteps;
+        break;
+    default:
+        break;
     }
     assert(p.record && "a sequence waited without being started by a component");
     p.record->wait = std::move(wait);
 }
 
-std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.parent) {
         p.record->leaf = p.parent;
@@ -82,8 +88,8 @@ void detail::StartNamedSequence(Component& host, const std::string& name, Sequen
 SequenceHandle Engine::Start(Component* host, std::string name, Sequence sequence) {
     if (!sequence.Valid()) return {};
     if (host->destroyed_ || !host->gameObject().activeInHierarchy()) {
-        Log::Warning("sequence '", name.empty() ? "(unnamed)" : name, "' not started: '", host->gameObject().Path(),
-                     "' is not active");
+        Log::Warning("sequence '", name.empty() ? "(unnamed)" : name, "' not started: '",
+                     host->gameObject().Path(), "' is not active");
         return {};
     }
     auto rec = std::make_unique<SequenceRecord>();
@@ -111,7 +117,8 @@ void Engine::Resume(SequenceRecord& r) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& ex) {
-                Log::Error("sequence '", r.name, "' on '", r.host->gameObject().Path(), "' failed: ", ex.what());
+                Log::Error("sequence '", r.name, "' on '", r.host->gameObject().Path(),
+                           "' failed: ", ex.what());
             } catch (...) {
                 Log::Error("sequence '", r.name, "' on '", r.host->gameObject().Path(), "' failed");
             }
@@ -151,11 +158,20 @@ void Engine::ResumeWaiting(WaitKind pass) {
             // The after-update pass serves every frame-based wait.
             if (w.frame >= frame) continue;
             switch (w.kind) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Seconds: ready = clock_.time + kTimeEpsilon >= w.until; break;
-            case WaitKind::Realtime: ready = clock_.unscaledTime + kTimeEpsilon >= w.until; break;
-            case WaitKind::Until: ready = !w.predicate || w.predicate(); break;
-            default: break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Seconds:
+                ready = clock_.time + kTimeEpsilon >= w.until;
+                break;
+            case WaitKind::Realtime:
+                ready = clock_.unscaledTime + kTimeEpsilon >= w.until;
+                break;
+            case WaitKind::Until:
+                ready = !w.predicate || w.predicate();
+                break;
+            default:
+                break;
             }
         } else if (pass == WaitKind::EndOfFrame) {
             ready = w.kind == WaitKind::EndOfFrame;
@@ -190,7 +206,9 @@ bool Component::IsRunning(SequenceHandle handle) const {
 // ---------------------------------------------------------------------------------------------
 // Delayed calls
 
-bool Component::Invoke(const std::string& operation, float delay) { return InvokeRepeating(operation, delay, -1.0f); }
+bool Component::Invoke(const std::string& operation, float delay) {
+    return InvokeRepeating(operation, delay, -1.0f);
+}
 
 bool Component::InvokeRepeating(const std::string& operation, float delay, float rate) {
     const OperationInfo* op = type_->FindOperation(operation, Value{});
@@ -200,7 +218,8 @@ bool Component::InvokeRepeating(const std::string& operation, float delay, float
         return false;
     }
     if (rate == 0.0f) {
-        Log::Error("InvokeRepeating: '", operation, "' on '", owner_->Path(), "' needs a rate above 0; calling it once");
+        Log::Error("InvokeRepeating: '", operation, "' on '", owner_->Path(),
+                   "' needs a rate above 0; calling it once");
         rate = -1.0f;
     }
     Engine& e = Engine::Current();
@@ -271,7 +290,8 @@ Engine::~Engine() {
     unloading_ = true;
     for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
         auto roots = scene->roots_;
-        for (GameObject* o : roots) DestroyNow(o);
+        for (GameObject* o : roots)
+            DestroyNow(o);
     }
     // Systems go first: components they still point at are gone, and their own teardown must not
     // run hooks.
@@ -347,10 +367,12 @@ void Engine::Activate(GameObject* root) {
     auto collect = [&](auto& self, GameObject* o) -> void {
         if (!o->activeSelf_ || o->activeInHierarchy_) return;
         list.push_back(o);
-        for (Transform* c : o->transform_->children_) self(self, &c->gameObject());
+        for (Transform* c : o->transform_->children_)
+            self(self, &c->gameObject());
     };
     collect(collect, root);
-    for (GameObject* o : list) o->activeInHierarchy_ = true;
+    for (GameObject* o : list)
+        o->activeInHierarchy_ = true;
     for (GameObject* o : list) {
         // A hook may have switched this object off again, or destroyed components: check each time.
         for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i) {
@@ -361,7 +383,8 @@ void Engine::Activate(GameObject* root) {
                 RegisterHooks(c);
                 c->Awake();
             }
-            if (o->activeInHierarchy_ && !c->destroyed_ && c->IsEnabled() && !c->enabledCalled_) EnableComponent(c);
+            if (o->activeInHierarchy_ && !c->destroyed_ && c->IsEnabled() && !c->enabledCalled_)
+                EnableComponent(c);
         }
         if (o->activeInHierarchy_) LogActivation(*o, true);
     }
@@ -372,10 +395,12 @@ void Engine::Deactivate(GameObject* root) {
     auto collect = [&](auto& self, GameObject* o) -> void {
         if (!o->activeInHierarchy_) return;
         list.push_back(o);
-        for (Transform* c : o->transform_->children_) self(self, &c->gameObject());
+        for (Transform* c : o->transform_->children_)
+            self(self, &c->gameObject());
     };
     collect(collect, root);
-    for (GameObject* o : list) o->activeInHierarchy_ = false;
+    for (GameObject* o : list)
+        o->activeInHierarchy_ = false;
     for (GameObject* o : list) {
         if (o->activeInHierarchy_) continue; // switched on again by an earlier handler
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -420,14 +445,24 @@ void Engine::RunHook(uint32_t hook) {
     const size_t n = hooked_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = hooked_[i];
-        if (!(c->hooks_ & hook) || !c->started_ || c->destroyed_ || !c->owner_->activeInHierarchy_ || !c->IsEnabled())
+        if (!(c->hooks_ & hook) || !c->started_ || c->destroyed_ || !c->owner_->activeInHierarchy_ ||
+            !c->IsEnabled())
             continue;
         switch (hook) {
-        case HookUpdate: c->Update(); break;
-        case HookLateUpdate: c->LateUpdate(); break;
-        case HookFixedUpdate: c->FixedUpdate(); break;
-        case HookOnGUI: c->OnGUI(); break;
-        default: break;
+        case HookUpdate:
+            c->Update();
+            break;
+        case HookLateUpdate:
+            c->LateUpdate();
+            break;
+        case HookFixedUpdate:
+            c->FixedUpdate();
+            break;
+        case HookOnGUI:
+            c->OnGUI();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -453,7 +488,8 @@ void Engine::QueueDestroy(GameObject* object) {
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyQueued_ || component->destroyed_) return;
     if (dynamic_cast<Transform*>(component)) {
-        Log::Error("a Transform cannot be removed from '", component->gameObject().Path(), "'; destroy the object");
+        Log::Error("a Transform cannot be removed from '", component->gameObject().Path(),
+                   "'; destroy the object");
         return;
     }
     component->destroyQueued_ = true;
@@ -466,7 +502,8 @@ void Engine::DestroyNow(GameObject* root) {
     std::vector<GameObject*> list;
     auto collect = [&](auto& self, GameObject* o) -> void {
         list.push_back(o);
-        for (Transform* c : o->transform_->children_) self(self, &c->gameObject());
+        for (Transform* c : o->transform_->children_)
+            self(self, &c->gameObject());
     };
     collect(collect, root);
     for (GameObject* o : list) {
@@ -486,7 +523,8 @@ void Engine::DestroyNow(GameObject* root) {
         root->scene_->RemoveRoot(root);
     }
     for (GameObject* o : list) {
-        for (auto& c : o->components_) c->Release();
+        for (auto& c : o->components_)
+            c->Release();
         o->Release();
         o->scene_ = nullptr;
     }
@@ -528,7 +566,8 @@ void Engine::ProcessDestroys() {
             if (o->scene_ || o->transform_->parent_) DestroyNow(o);
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (Component* c : comps) DestroyComponentNow(c);
+        for (Component* c : comps)
+            DestroyComponentNow(c);
     }
 
     // Drop every reference to the dead before freeing them.
@@ -537,11 +576,14 @@ void Engine::ProcessDestroys() {
     std::erase_if(hooked_, [](Component* c) { return c->destroyed_; });
     hookedDirty_ = false;
     std::erase_if(invocations_, [](const Invocation& inv) { return inv.host->destroyed_; });
-    std::erase_if(sequences_, [](const std::unique_ptr<SequenceRecord>& r) { return r->finished && r->host->destroyed_; });
+    std::erase_if(sequences_, [](const std::unique_ptr<SequenceRecord>& r) {
+        return r->finished && r->host->destroyed_;
+    });
     for (auto& o : objects_)
         if (o->GetInstanceId().generation != 0)
             std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->GetInstanceId().generation == 0; });
+    std::erase_if(objects_,
+                  [](const std::unique_ptr<GameObject>& o) { return o->GetInstanceId().generation == 0; });
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -555,7 +597,8 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
 
 void Engine::MoveToScene(GameObject* object, Scene* scene) {
     object->scene_ = scene;
-    for (Transform* c : object->transform_->children_) MoveToScene(&c->gameObject(), scene);
+    for (Transform* c : object->transform_->children_)
+        MoveToScene(&c->gameObject(), scene);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,7 +619,8 @@ void Engine::LoadScene(int buildIndex) {
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
-        Log::Error("LoadSceneAsync(", buildIndex, "): no scene with that build index (", SceneCount(), " scenes)");
+        Log::Error("LoadSceneAsync(", buildIndex, "): no scene with that build index (", SceneCount(),
+                   " scenes)");
         op->done_ = true;
         return op;
     }
@@ -619,7 +663,8 @@ void Engine::RemoveSceneLoadingHook(int id) {
 void Engine::SwitchScene(int buildIndex, std::unique_ptr<PreparedScene> prepared) {
     unloading_ = true;
     auto roots = activeScene_->roots_;
-    for (GameObject* o : roots) DestroyNow(o);
+    for (GameObject* o : roots)
+        DestroyNow(o);
     // Anything the teardown queued dies with the scene too.
     for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
         auto objects = std::move(destroyQueue_);
@@ -628,12 +673,15 @@ void Engine::SwitchScene(int buildIndex, std::unique_ptr<PreparedScene> prepared
             if (o->scene_ || o->transform_->parent_) DestroyNow(o);
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (Component* c : comps) DestroyComponentNow(c);
+        for (Component* c : comps)
+            DestroyComponentNow(c);
     }
     unloading_ = false;
     ProcessDestroys();
-    for (auto& s : systems_) s.system->SceneUnloaded();
-    for (auto& [id, hook] : std::vector(sceneLoadingHooks_)) hook();
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->SceneUnloaded();
+    for (auto& [id, hook] : std::vector(sceneLoadingHooks_))
+        hook();
 
     activeScene_ = std::make_unique<Scene>(source_->SceneName(buildIndex), buildIndex);
     clock_.timeSinceLevelLoad = 0;
@@ -642,8 +690,10 @@ void Engine::SwitchScene(int buildIndex, std::unique_ptr<PreparedScene> prepared
     ResumeActivation();
     EventLog::Write("scene " + std::to_string(buildIndex) + " " + activeScene_->name() + " loaded");
     auto newRoots = activeScene_->roots_;
-    for (GameObject* o : newRoots) ActivateBuilt(o);
-    for (auto& s : systems_) s.system->SceneLoaded(*activeScene_);
+    for (GameObject* o : newRoots)
+        ActivateBuilt(o);
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->SceneLoaded(*activeScene_);
 }
 
 void Engine::ProcessSceneLoad() {
@@ -675,13 +725,16 @@ void Engine::Tick(double realDelta) {
     realDelta = std::max(0.0, realDelta);
     c.unscaledDeltaTime = static_cast<float>(realDelta);
     c.unscaledTime += realDelta;
-    float delta = static_cast<float>(std::min(realDelta, static_cast<double>(c.maximumDeltaTime))) * c.timeScale;
+    float delta =
+        static_cast<float>(std::min(realDelta, static_cast<double>(c.maximumDeltaTime))) * c.timeScale;
     c.deltaTime = delta;
     c.time += delta;
     c.timeSinceLevelLoad += delta;
     c.smoothDeltaTime = c.frameCount == 1 ? delta : c.smoothDeltaTime * 0.8f + delta * 0.2f;
 
-    for (auto& s : systems_) s.system->PollInput();
+    // Systems are walked by index: one may be added lazily from inside another's hook.
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->PollInput();
 
     FlushStarts();
     c.fixedAccumulator += delta;
@@ -695,7 +748,8 @@ void Engine::Tick(double realDelta) {
         c.inFixedStep = true;
         c.fixedTime += c.fixedDeltaTime;
         RunHook(HookFixedUpdate);
-        for (auto& s : systems_) s.system->PhysicsStep(c.fixedDeltaTime);
+        for (size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].system->PhysicsStep(c.fixedDeltaTime);
         ++g_physicsSteps;
         ResumeWaiting(WaitKind::PhysicsStep);
         c.inFixedStep = false;
@@ -707,13 +761,16 @@ void Engine::Tick(double realDelta) {
     RunHook(HookUpdate);
     ResumeWaiting(WaitKind::NextFrame);
     RunInvocations();
-    for (auto& s : systems_) s.system->Animate();
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Animate();
     RunHook(HookLateUpdate);
-    for (auto& s : systems_) s.system->Render();
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Render();
     RunHook(HookOnGUI);
 
     ResumeWaiting(WaitKind::EndOfFrame);
-    for (auto& s : systems_) s.system->EndFrame();
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->EndFrame();
     ProcessDestroys();
     std::erase_if(sequences_, [](const std::unique_ptr<SequenceRecord>& r) { return r->finished; });
     ProcessSceneLoad();
@@ -721,11 +778,13 @@ void Engine::Tick(double realDelta) {
 
 void Engine::RunFor(double seconds, double dt) {
     double end = clock_.unscaledTime + seconds - kTimeEpsilon;
-    while (clock_.unscaledTime < end) Tick(dt);
+    while (clock_.unscaledTime < end)
+        Tick(dt);
 }
 
 void Engine::RunFrames(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) Tick(dt);
+    for (int i = 0; i < frames; ++i)
+        Tick(dt);
 }
 
 } // namespace engine

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sequence.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -7,10 +11,6 @@
 #include <thread>
 #include <typeindex>
 #include <vector>
-
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Sequence.h"
 
 namespace engine {
 
@@ -124,7 +124,8 @@ public:
         std::vector<T*> out;
         for (const auto& o : objects_)
             if (!o->destroyQueued_ && (includeInactive || o->activeInHierarchy_))
-                for (T* t : o->template GetComponents<T>()) out.push_back(t);
+                for (T* t : o->template GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
 
@@ -242,7 +243,9 @@ inline void Destroy(GameObject* object, float delay = 0.0f) { Engine::Current().
 inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
 inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) { return Engine::Current().FindObjectOfType<T>(includeInactive); }
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return Engine::Current().FindObjectsOfType<T>(includeInactive);

@@ -1,10 +1,10 @@
 #include "engine/core/EventLog.h"
 
+#include "engine/core/Engine.h"
+
 #include <cstdio>
 #include <mutex>
 #include <vector>
-
-#include "engine/core/Engine.h"
 
 namespace engine {
 namespace {
@@ -40,7 +40,8 @@ void EventLog::Write(std::string_view line) {
     }
     // Listeners may add or remove listeners; walk a copy.
     auto listeners = s.listeners;
-    for (auto& [id, l] : listeners) l(line);
+    for (auto& [id, l] : listeners)
+        l(line);
 }
 
 int EventLog::AddListener(Listener listener) {

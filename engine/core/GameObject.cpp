@@ -64,7 +64,8 @@ Component* GameObject::AddComponent(const TypeInfo& type, std::unique_ptr<Compon
         c->awoken_ = true;
         engine.RegisterHooks(c);
         c->Awake();
-        if (activeInHierarchy_ && c->IsEnabled() && !c->enabledCalled_ && !c->destroyed_) engine.EnableComponent(c);
+        if (activeInHierarchy_ && c->IsEnabled() && !c->enabledCalled_ && !c->destroyed_)
+            engine.EnableComponent(c);
     }
     return c;
 }
@@ -93,7 +94,8 @@ bool GameObject::SendMessage(const std::string& operation, const Value& arg, Sen
 
 bool GameObject::SendMessageUpwards(const std::string& operation, const Value& arg, SendOptions options) {
     bool answered = false;
-    for (GameObject* o = this; o; o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
+    for (GameObject* o = this; o;
+         o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
         answered |= o->SendMessage(operation, arg, SendOptions::DontRequireReceiver);
     if (!answered && options == SendOptions::RequireReceiver)
         Log::Error("message '", operation, "' sent upwards from '", Path(), "' has no receiver");
@@ -104,7 +106,8 @@ bool GameObject::BroadcastMessage(const std::string& operation, const Value& arg
     bool answered = SendMessage(operation, arg, SendOptions::DontRequireReceiver);
     for (size_t i = 0; i < transform_->children().size(); ++i) {
         GameObject& child = transform_->children()[i]->gameObject();
-        if (child.activeInHierarchy_) answered |= child.BroadcastMessage(operation, arg, SendOptions::DontRequireReceiver);
+        if (child.activeInHierarchy_)
+            answered |= child.BroadcastMessage(operation, arg, SendOptions::DontRequireReceiver);
     }
     if (!answered && options == SendOptions::RequireReceiver)
         Log::Error("message '", operation, "' broadcast from '", Path(), "' has no receiver");
@@ -113,7 +116,8 @@ bool GameObject::BroadcastMessage(const std::string& operation, const Value& arg
 
 std::string GameObject::Path() const {
     std::string path = name_;
-    for (Transform* p = transform_->parent(); p; p = p->parent()) path = p->gameObject().name_ + "/" + path;
+    for (Transform* p = transform_->parent(); p; p = p->parent())
+        path = p->gameObject().name_ + "/" + path;
     return path;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -84,7 +84,8 @@ public:
     }
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        for (const GameObject* o = this; o; o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
+        for (const GameObject* o = this; o;
+             o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
             if (includeInactive || o->activeInHierarchy_)
                 if (T* t = o->GetComponent<T>()) return t;
         return nullptr;
@@ -92,9 +93,11 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (const GameObject* o = this; o; o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
+        for (const GameObject* o = this; o;
+             o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
             if (includeInactive || o->activeInHierarchy_)
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
+                for (T* t : o->GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
 
@@ -129,7 +132,8 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
         for (Transform* child : transform_->children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }
@@ -147,16 +151,24 @@ private:
 };
 
 template <class T>
-T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
 template <class T>
-std::vector<T*> Component::GetComponents() const { return owner_->GetComponents<T>(); }
+std::vector<T*> Component::GetComponents() const {
+    return owner_->GetComponents<T>();
+}
 template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const { return owner_->GetComponentInChildren<T>(includeInactive); }
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+}
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return owner_->GetComponentsInChildren<T>(includeInactive);
 }
 template <class T>
-T* Component::GetComponentInParent(bool includeInactive) const { return owner_->GetComponentInParent<T>(includeInactive); }
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return owner_->GetComponentInParent<T>(includeInactive);
+}
 
 } // namespace engine

@@ -16,11 +16,17 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <class... A>
-    static void Info(const A&... parts) { Write(LogLevel::Info, Join(parts...)); }
+    static void Info(const A&... parts) {
+        Write(LogLevel::Info, Join(parts...));
+    }
     template <class... A>
-    static void Warning(const A&... parts) { Write(LogLevel::Warning, Join(parts...)); }
+    static void Warning(const A&... parts) {
+        Write(LogLevel::Warning, Join(parts...));
+    }
     template <class... A>
-    static void Error(const A&... parts) { Write(LogLevel::Error, Join(parts...)); }
+    static void Error(const A&... parts) {
+        Write(LogLevel::Error, Join(parts...));
+    }
 
     static void Write(LogLevel level, std::string_view line);
     // Returns the previous sink so that a scope can restore it.

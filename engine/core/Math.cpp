@@ -30,7 +30,8 @@ float Mathf::SmoothDampAngle(float current, float target, float& velocity, float
     return SmoothDamp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
 
-Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime) {
+Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
+                            float deltaTime) {
     return {Mathf::SmoothDamp(current.x, target.x, velocity.x, smoothTime, deltaTime),
             Mathf::SmoothDamp(current.y, target.y, velocity.y, smoothTime, deltaTime),
             Mathf::SmoothDamp(current.z, target.z, velocity.z, smoothTime, deltaTime)};
@@ -133,7 +134,8 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         d = -d;
     }
     if (d > 0.9995f) {
-        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                     a.w + (b.w - a.w) * t};
         return r.Normalized();
     }
     float theta = std::acos(d);
@@ -185,10 +187,22 @@ Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
     Matrix4x4 out;
     Vector3 cx = r * Vector3(s.x, 0, 0), cy = r * Vector3(0, s.y, 0), cz = r * Vector3(0, 0, s.z);
     float* m = out.m;
-    m[0] = cx.x; m[1] = cx.y; m[2] = cx.z; m[3] = 0;
-    m[4] = cy.x; m[5] = cy.y; m[6] = cy.z; m[7] = 0;
-    m[8] = cz.x; m[9] = cz.y; m[10] = cz.z; m[11] = 0;
-    m[12] = t.x; m[13] = t.y; m[14] = t.z; m[15] = 1;
+    m[0] = cx.x;
+    m[1] = cx.y;
+    m[2] = cx.z;
+    m[3] = 0;
+    m[4] = cy.x;
+    m[5] = cy.y;
+    m[6] = cy.z;
+    m[7] = 0;
+    m[8] = cz.x;
+    m[9] = cz.y;
+    m[10] = cz.z;
+    m[11] = 0;
+    m[12] = t.x;
+    m[13] = t.y;
+    m[14] = t.z;
+    m[15] = 1;
     return out;
 }
 
@@ -196,7 +210,8 @@ Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
 Matrix4x4 Matrix4x4::Perspective(float fovYDeg, float aspect, float zNear, float zFar) {
     Matrix4x4 p;
     float f = 1.0f / std::tan(fovYDeg * Mathf::Deg2Rad * 0.5f);
-    for (float& v : p.m) v = 0;
+    for (float& v : p.m)
+        v = 0;
     p.At(0, 0) = f / aspect;
     p.At(1, 1) = f;
     p.At(2, 2) = (zFar + zNear) / (zFar - zNear);
@@ -225,7 +240,8 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += At(row, k) * o.At(k, c);
+            for (int k = 0; k < 4; ++k)
+                s += At(row, k) * o.At(k, c);
             r.At(row, c) = s;
         }
     return r;
@@ -238,7 +254,8 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-    return {At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z, At(1, 0) * v.x + At(1, 1) * v.y + At(1, 2) * v.z,
+    return {At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z,
+            At(1, 0) * v.x + At(1, 1) * v.y + At(1, 2) * v.z,
             At(2, 0) * v.x + At(2, 1) * v.y + At(2, 2) * v.z};
 }
 
@@ -288,7 +305,8 @@ Matrix4x4 Matrix4x4::Inverse() const {
     Matrix4x4 r;
     if (std::fabs(det) < 1e-20f) return r;
     det = 1.0f / det;
-    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * det;
+    for (int i = 0; i < 16; ++i)
+        r.m[i] = inv[i] * det;
     return r;
 }
 

@@ -17,8 +17,8 @@ enum class WaitKind { None, NextFrame, Seconds, Realtime, Until, EndOfFrame, Phy
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double until = 0;      // scaled or real time, by kind
-    uint64_t frame = 0;    // frame in which the wait began: nothing resumes in the same frame
+    double until = 0;   // scaled or real time, by kind
+    uint64_t frame = 0; // frame in which the wait began: nothing resumes in the same frame
     std::function<bool()> predicate;
 };
 
@@ -28,10 +28,12 @@ class [[nodiscard]] Sequence {
 public:
     struct promise_type {
         SequenceRecord* record = nullptr;
-        std::coroutine_handle<> parent;  // the sequence that awaits this one, if any
+        std::coroutine_handle<> parent; // the sequence that awaits this one, if any
         std::exception_ptr error;
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -45,7 +47,9 @@ public:
         // Awaiting another sequence runs it inside this one.
         auto await_transform(Sequence child);
         template <class A>
-        A&& await_transform(A&& awaiter) { return std::forward<A>(awaiter); }
+        A&& await_transform(A&& awaiter) {
+            return std::forward<A>(awaiter);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -106,7 +110,9 @@ struct WaitUntil {
     std::function<bool()> predicate;
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     bool await_ready() const { return predicate && predicate(); }
-    void await_suspend(Sequence::Handle h) { detail::SetWait(h.promise(), WaitState{WaitKind::Until, 0, 0, predicate}); }
+    void await_suspend(Sequence::Handle h) {
+        detail::SetWait(h.promise(), WaitState{WaitKind::Until, 0, 0, predicate});
+    }
     void await_resume() const noexcept {}
 };
 

@@ -8,10 +8,10 @@ namespace engine {
 // Inside a physics step the delta is the step length.
 class Time {
 public:
-    static float Now();                 // scaled seconds since start
-    static float UnscaledTime();        // real seconds since start
+    static float Now();          // scaled seconds since start
+    static float UnscaledTime(); // real seconds since start
     static double RealtimeSinceStartup();
-    static float TimeSinceLevelLoad();  // scaled seconds since the current scene loaded
+    static float TimeSinceLevelLoad(); // scaled seconds since the current scene loaded
     static float DeltaTime();
     static float UnscaledDeltaTime();
     static float SmoothDeltaTime();

@@ -1,10 +1,10 @@
 #include "engine/core/Transform.h"
 
-#include <algorithm>
-
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -17,7 +17,8 @@ float SafeDivide(float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b
 void Transform::MarkDirty() {
     ++version_;
     worldDirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -26,7 +27,8 @@ void Transform::UpdateWorld() const {
         parent_->UpdateWorld();
         worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
-        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
@@ -110,18 +112,21 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     UpdateWorld();
     Vector3 rel = Quaternion::Inverse(worldRotation_) * (p - worldPosition_);
-    return {SafeDivide(rel.x, worldScale_.x), SafeDivide(rel.y, worldScale_.y), SafeDivide(rel.z, worldScale_.z)};
+    return {SafeDivide(rel.x, worldScale_.x), SafeDivide(rel.y, worldScale_.y),
+            SafeDivide(rel.z, worldScale_.z)};
 }
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        Log::Error("GetChild(", index, ") on '", gameObject().Path(), "', which has ", childCount(), " children");
+        Log::Error("GetChild(", index, ") on '", gameObject().Path(), "', which has ", childCount(),
+                   " children");
         return nullptr;
     }
     return children_[static_cast<size_t>(index)];
@@ -189,7 +194,8 @@ void Transform::RemoveChild(Transform* child) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) {
-        Log::Error("cannot parent '", gameObject().Path(), "' under its own descendant '", newParent->gameObject().Path(), "'");
+        Log::Error("cannot parent '", gameObject().Path(), "' under its own descendant '",
+                   newParent->gameObject().Path(), "'");
         return;
     }
     GameObject& go = gameObject();
@@ -206,7 +212,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Engine& engine = Engine::Current();
     if (newParent) {
         newParent->children_.push_back(this);
-        if (newParent->gameObject().scene() != go.scene()) engine.MoveToScene(&go, newParent->gameObject().scene());
+        if (newParent->gameObject().scene() != go.scene())
+            engine.MoveToScene(&go, newParent->gameObject().scene());
     } else if (go.scene()) {
         go.scene()->AddRoot(&go);
     }
@@ -214,7 +221,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent_) {
             Vector3 ps = parent_->lossyScale();
-            localScale_ = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z)};
+            localScale_ = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y),
+                           SafeDivide(worldScale.z, ps.z)};
         } else {
             localScale_ = worldScale;
         }
@@ -232,7 +240,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::DetachChildren() {
-    while (!children_.empty()) children_.back()->SetParent(nullptr, true);
+    while (!children_.empty())
+        children_.back()->SetParent(nullptr, true);
 }
 
 } // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -24,9 +24,18 @@ public:
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const { UpdateWorld(); return worldPosition_; }
-    Quaternion rotation() const { UpdateWorld(); return worldRotation_; }
-    Vector3 lossyScale() const { UpdateWorld(); return worldScale_; }
+    Vector3 position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
+    Vector3 lossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
@@ -43,14 +52,19 @@ public:
     void Rotate(Vector3 axis, float degrees, Space space = Space::Self);
     void RotateAround(Vector3 point, Vector3 axis, float degrees);
     void LookAt(Vector3 target, Vector3 worldUp = Vector3::Up());
-    void LookAt(const Transform& target, Vector3 worldUp = Vector3::Up()) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3::Up()) {
+        LookAt(target.position(), worldUp);
+    }
 
     Vector3 TransformPoint(Vector3 p) const;
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 TransformVector(Vector3 v) const { return rotation() * Vector3::Scale(lossyScale(), v); }
     Vector3 InverseTransformPoint(Vector3 p) const;
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
-    Matrix4x4 localToWorldMatrix() const { UpdateWorld(); return Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_); }
+    Matrix4x4 localToWorldMatrix() const {
+        UpdateWorld();
+        return Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
 
     // Hierarchy.

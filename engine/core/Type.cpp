@@ -49,7 +49,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
     std::vector<const TypeInfo*> out;
-    for (const auto& [name, info] : types_) out.push_back(info.get());
+    for (const auto& [name, info] : types_)
+        out.push_back(info.get());
     return out;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/core/Sequence.h"
+#include "engine/core/Value.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,9 +11,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "engine/core/Sequence.h"
-#include "engine/core/Value.h"
 
 namespace engine {
 
@@ -85,7 +85,9 @@ const TypeInfo& TypeOf();
 namespace detail {
 
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 template <class T>
 uint32_t HookMask();
@@ -113,7 +115,7 @@ struct ArgTraits<std::string> {
     static std::string Get(const Value& v) { return v.AsString(); }
 };
 template <class O>
-    requires std::is_base_of_v<Object, O>
+requires std::is_base_of_v<Object, O>
 struct ArgTraits<O*> {
     static constexpr ArgKind kind = ArgKind::Object;
     static O* Get(const Value& v) { return dynamic_cast<O*>(v.AsObject()); }
@@ -135,18 +137,15 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class F, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Field(std::string name, F C::*member);
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, F C::*member);
 
     template <class R, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Operation(std::string name, R (C::*fn)()) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name, R (C::*fn)()) {
         Add(name, ArgKind::None, [fn](T& self, const Value&) { return (self.*fn)(); });
         return *this;
     }
     template <class R, class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Operation(std::string name, R (C::*fn)(A)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name, R (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         Add(name, detail::ArgTraits<Arg>::kind,
             [fn](T& self, const Value& v) { return (self.*fn)(detail::ArgTraits<Arg>::Get(v)); });
@@ -181,18 +180,18 @@ private:
 //     class Timer : public Behaviour {
 //         CONVOY_COMPONENT(Timer, Behaviour)
 //     public: ...
-#define CONVOY_COMPONENT(Type, BaseType)                         \
-public:                                                          \
-    using Super = BaseType;                                      \
-    using SelfType = Type;                                       \
-    static constexpr const char* TypeName = #Type;               \
-                                                                 \
+#define CONVOY_COMPONENT(Type, BaseType)                                                                     \
+public:                                                                                                      \
+    using Super = BaseType;                                                                                  \
+    using SelfType = Type;                                                                                   \
+    static constexpr const char* TypeName = #Type;                                                           \
+                                                                                                             \
 private:
 
 // Registers a component type by name at start-up, so content can create it. Put it in the type's .cpp.
-#define CONVOY_REGISTER(Type)                                                                   \
-    namespace {                                                                                 \
-    [[maybe_unused]] const ::engine::TypeInfo& convoy_registered_##Type = ::engine::TypeOf<Type>(); \
+#define CONVOY_REGISTER(Type)                                                                                \
+    namespace {                                                                                              \
+    [[maybe_unused]] const ::engine::TypeInfo& convoy_registered_##Type = ::engine::TypeOf<Type>();          \
     }
 
 template <class T>

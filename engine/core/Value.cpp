@@ -42,24 +42,40 @@ Object* Value::AsObject() const {
 std::string Value::ToString() const {
     std::ostringstream out;
     switch (Kind()) {
-    case ArgKind::None: return "";
-    case ArgKind::Bool: return AsBool() ? "true" : "false";
-    case ArgKind::Int: out << AsInt(); break;
-    case ArgKind::Float: out << AsFloat(); break;
-    case ArgKind::String: out << '"' << AsString() << '"'; break;
-    case ArgKind::Object: out << (AsObject() ? "object" : "none"); break;
+    case ArgKind::None:
+        return "";
+    case ArgKind::Bool:
+        return AsBool() ? "true" : "false";
+    case ArgKind::Int:
+        out << AsInt();
+        break;
+    case ArgKind::Float:
+        out << AsFloat();
+        break;
+    case ArgKind::String:
+        out << '"' << AsString() << '"';
+        break;
+    case ArgKind::Object:
+        out << (AsObject() ? "object" : "none");
+        break;
     }
     return out.str();
 }
 
 const char* ArgKindName(ArgKind kind) {
     switch (kind) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+        return "no argument";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Object:
+        return "object";
     }
     return "?";
 }

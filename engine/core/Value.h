@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/Object.h"
+
 #include <string>
 #include <variant>
-
-#include "engine/core/Object.h"
 
 namespace engine {
 

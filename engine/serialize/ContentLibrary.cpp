@@ -1,10 +1,10 @@
 #include "engine/serialize/ContentLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
 #include "engine/serialize/Fields.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace engine {
 
@@ -17,14 +17,16 @@ struct PreparedJson : PreparedScene {
     bool ok = false;
 };
 
-const std::set<std::string> kBuiltInTags = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",
-                                            "GameController"};
+const std::set<std::string> kBuiltInTags = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+                                            "MainCamera", "Player",  "GameController"};
 
-bool CheckKeys(const Json& spec, std::initializer_list<const char*> allowed, ReadContext& ctx, const char* what) {
+bool CheckKeys(const Json& spec, std::initializer_list<const char*> allowed, ReadContext& ctx,
+               const char* what) {
     bool ok = true;
     for (const auto& [key, value] : spec.items()) {
         bool known = false;
-        for (const char* a : allowed) known |= key == a;
+        for (const char* a : allowed)
+            known |= key == a;
         if (!known) {
             ctx.Error(std::string("unknown key '") + key + "' in " + what);
             ok = false;
@@ -61,7 +63,8 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(roo
     }
     if (build.contains("layers")) {
         const Json& layers = build["layers"];
-        if (!layers.is_object()) ctx.Error("\"layers\" must map layer numbers to names");
+        if (!layers.is_object())
+            ctx.Error("\"layers\" must map layer numbers to names");
         else
             for (const auto& [key, value] : layers.items()) {
                 int layer = -1;
@@ -69,8 +72,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(roo
                     size_t used = 0;
                     layer = std::stoi(key, &used);
                     if (used != key.size()) layer = -1;
-                } catch (...) {
-                }
+                } catch (...) {}
                 if (layer < 0 || layer > 31 || !value.is_string()) {
                     ctx.Error("layer \"" + key + "\": expected a number 0-31 naming a string");
                     continue;
@@ -79,12 +81,15 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(roo
             }
     }
     if (build.contains("tags")) {
-        if (!build["tags"].is_array()) ctx.Error("\"tags\" must list tag names");
+        if (!build["tags"].is_array())
+            ctx.Error("\"tags\" must list tag names");
         else {
             checkTags_ = true;
             for (const auto& t : build["tags"])
-                if (t.is_string()) tags_.insert(t.get<std::string>());
-                else ctx.Error("a tag must be a string, got " + Describe(t));
+                if (t.is_string())
+                    tags_.insert(t.get<std::string>());
+                else
+                    ctx.Error("a tag must be a string, got " + Describe(t));
         }
     }
 }
@@ -103,7 +108,9 @@ std::filesystem::path ContentLibrary::Resolve(const std::string& relative, ReadC
     for (const auto& part : p)
         if (part == "..") escapes = true;
     if (escapes) {
-        if (ctx) ctx->Error("content path \"" + relative + "\" must be relative and stay inside the content folder");
+        if (ctx)
+            ctx->Error("content path \"" + relative +
+                       "\" must be relative and stay inside the content folder");
         return {};
     }
     return root_ / p;
@@ -184,7 +191,8 @@ void ContentLibrary::PreloadTemplates(const Json& spec, ReadContext& ctx, std::s
         for (const auto& [key, value] : spec.items())
             if (value.is_structured()) PreloadTemplates(value, ctx, seen);
     } else if (spec.is_array()) {
-        for (const auto& e : spec) PreloadTemplates(e, ctx, seen);
+        for (const auto& e : spec)
+            PreloadTemplates(e, ctx, seen);
     } else if (spec.is_string()) {
         // Template fields name template files too; warm the cache for the ones that exist.
         const std::string& s = spec.get_ref<const std::string&>();
@@ -212,7 +220,8 @@ std::unique_ptr<PreparedScene> ContentLibrary::Prepare(int buildIndex, std::atom
     }
     progress = 0.5f;
     ReadContext ctx(prepared->path, &prepared->errors, this);
-    if (!prepared->doc.is_object() || !prepared->doc.contains("objects") || !prepared->doc["objects"].is_array()) {
+    if (!prepared->doc.is_object() || !prepared->doc.contains("objects") ||
+        !prepared->doc["objects"].is_array()) {
         ctx.Error("a scene holds {\"objects\": [...]}");
         progress = 1.0f;
         return prepared;
@@ -234,43 +243,59 @@ void ContentLibrary::Instantiate(PreparedScene& preparedBase, Scene& scene) {
     if (prepared.ok) {
         ReadContext ctx(prepared.path, &errors, this);
         ctx.SetScope(std::make_shared<IdScope>());
-        if (prepared.doc.contains("name") && !prepared.doc["name"].is_string()) ctx.Error("\"name\" must be a string");
-        for (const auto& spec : prepared.doc["objects"]) BuildObject(spec, nullptr, &scene, ctx);
+        if (prepared.doc.contains("name") && !prepared.doc["name"].is_string())
+            ctx.Error("\"name\" must be a string");
+        for (const auto& spec : prepared.doc["objects"])
+            BuildObject(spec, nullptr, &scene, ctx);
         ctx.RunDeferred();
     }
-    for (const auto& e : errors) Log::Error(e);
+    for (const auto& e : errors)
+        Log::Error(e);
 }
 
 void ContentLibrary::ApplyObjectSettings(const Json& spec, GameObject& o, ReadContext& ctx) {
     if (spec.contains("id")) {
         const Json& id = spec["id"];
-        if (!id.is_string() || id.get<std::string>().empty()) ctx.Error("\"id\" must be a non-empty string");
+        if (!id.is_string() || id.get<std::string>().empty())
+            ctx.Error("\"id\" must be a non-empty string");
         else if (auto scope = ctx.scope()) {
             auto [it, inserted] = scope->objects.emplace(id.get<std::string>(), &o);
-            if (!inserted) ctx.Error("duplicate id '" + id.get<std::string>() + "' (also '" + it->second->Path() + "')");
+            if (!inserted)
+                ctx.Error("duplicate id '" + id.get<std::string>() + "' (also '" + it->second->Path() + "')");
         }
     }
     if (spec.contains("tag")) {
         const Json& tag = spec["tag"];
-        if (!tag.is_string()) ctx.Error("\"tag\" must be a string");
-        else if (!IsKnownTag(tag.get<std::string>())) ctx.Error("unknown tag '" + tag.get<std::string>() + "' (add it to build.json)");
-        else o.SetTag(tag.get<std::string>());
+        if (!tag.is_string())
+            ctx.Error("\"tag\" must be a string");
+        else if (!IsKnownTag(tag.get<std::string>()))
+            ctx.Error("unknown tag '" + tag.get<std::string>() + "' (add it to build.json)");
+        else
+            o.SetTag(tag.get<std::string>());
     }
     if (spec.contains("layer")) {
         const Json& layer = spec["layer"];
         int number = -1;
-        if (layer.is_number_integer()) number = layer.get<int>();
-        else if (layer.is_string()) number = Engine::Current().NameToLayer(layer.get<std::string>());
-        if (number < 0 || number > 31) ctx.Error("unknown layer " + Describe(layer));
-        else o.SetLayer(number);
+        if (layer.is_number_integer())
+            number = layer.get<int>();
+        else if (layer.is_string())
+            number = Engine::Current().NameToLayer(layer.get<std::string>());
+        if (number < 0 || number > 31)
+            ctx.Error("unknown layer " + Describe(layer));
+        else
+            o.SetLayer(number);
     }
     if (spec.contains("active")) {
-        if (!spec["active"].is_boolean()) ctx.Error("\"active\" must be true or false");
-        else o.SetActive(spec["active"].get<bool>());
+        if (!spec["active"].is_boolean())
+            ctx.Error("\"active\" must be true or false");
+        else
+            o.SetActive(spec["active"].get<bool>());
     }
     if (spec.contains("log")) {
-        if (!spec["log"].is_boolean()) ctx.Error("\"log\" must be true or false");
-        else o.logActivation = spec["log"].get<bool>();
+        if (!spec["log"].is_boolean())
+            ctx.Error("\"log\" must be true or false");
+        else
+            o.logActivation = spec["log"].get<bool>();
     }
     if (spec.contains("transform")) {
         const Json& t = spec["transform"];
@@ -317,7 +342,9 @@ void ContentLibrary::ApplyComponentFields(Component& c, const Json& fields, Read
 
 GameObject* ContentLibrary::BuildObject(const Json& spec, Transform* parent, Scene* scene, ReadContext& ctx) {
     std::string parentPath = parent ? parent->gameObject().Path() : std::string();
-    auto pathOf = [&](const std::string& name) { return parentPath.empty() ? name : parentPath + "/" + name; };
+    auto pathOf = [&](const std::string& name) {
+        return parentPath.empty() ? name : parentPath + "/" + name;
+    };
     if (!spec.is_object()) {
         ctx.SetObjectPath(pathOf("?"));
         ctx.SetComponent("");
@@ -333,15 +360,16 @@ GameObject* ContentLibrary::BuildObject(const Json& spec, Transform* parent, Sce
     ctx.SetObjectPath(pathOf(name));
     ctx.SetComponent("");
     if (spec.contains("name") && !spec["name"].is_string()) ctx.Error("\"name\" must be a string");
-    CheckKeys(spec, {"id", "name", "tag", "layer", "active", "log", "transform", "components", "children"}, ctx,
-              "an object");
+    CheckKeys(spec, {"id", "name", "tag", "layer", "active", "log", "transform", "components", "children"},
+              ctx, "an object");
 
     GameObject* o = Engine::Current().CreateObject(name, parent, scene);
     ApplyObjectSettings(spec, *o, ctx);
 
     if (spec.contains("components")) {
         const Json& comps = spec["components"];
-        if (!comps.is_array()) ctx.Error("\"components\" must be a list");
+        if (!comps.is_array())
+            ctx.Error("\"components\" must be a list");
         else
             for (const auto& cs : comps) {
                 ctx.SetObjectPath(o->Path());
@@ -369,9 +397,12 @@ GameObject* ContentLibrary::BuildObject(const Json& spec, Transform* parent, Sce
                 Component* c = o->AddComponent(*type);
                 if (cs.contains("enabled")) {
                     auto* b = dynamic_cast<Behaviour*>(c);
-                    if (!cs["enabled"].is_boolean()) ctx.Error("\"enabled\" must be true or false");
-                    else if (!b) ctx.Error("this component cannot be disabled");
-                    else b->SetEnabled(cs["enabled"].get<bool>());
+                    if (!cs["enabled"].is_boolean())
+                        ctx.Error("\"enabled\" must be true or false");
+                    else if (!b)
+                        ctx.Error("this component cannot be disabled");
+                    else
+                        b->SetEnabled(cs["enabled"].get<bool>());
                 }
                 if (cs.contains("fields")) ApplyComponentFields(*c, cs["fields"], ctx);
             }
@@ -383,23 +414,28 @@ GameObject* ContentLibrary::BuildObject(const Json& spec, Transform* parent, Sce
             ctx.SetComponent("");
             ctx.Error("\"children\" must be a list");
         } else {
-            for (const auto& child : children) BuildObject(child, &o->transform(), scene, ctx);
+            for (const auto& child : children)
+                BuildObject(child, &o->transform(), scene, ctx);
         }
     }
     return o;
 }
 
-GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, Scene* scene, ReadContext& ctx) {
+GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, Scene* scene,
+                                          ReadContext& ctx) {
     std::string parentPath = parent ? parent->gameObject().Path() : std::string();
-    std::string label = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "(template)";
+    std::string label =
+        spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "(template)";
     ctx.SetObjectPath(parentPath.empty() ? label : parentPath + "/" + label);
     ctx.SetComponent("");
     if (!spec["template"].is_string()) {
         ctx.Error("\"template\" must be a template path");
         return nullptr;
     }
-    CheckKeys(spec, {"template", "id", "name", "tag", "layer", "active", "log", "transform", "overrides", "children"}, ctx,
-              "a template instance");
+    CheckKeys(
+        spec,
+        {"template", "id", "name", "tag", "layer", "active", "log", "transform", "overrides", "children"},
+        ctx, "a template instance");
     std::string path = spec["template"].get<std::string>();
     auto data = LoadTemplateData(path, ctx);
     if (!data) return nullptr;
@@ -427,7 +463,8 @@ GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, S
 
     if (spec.contains("overrides")) {
         const Json& overrides = spec["overrides"];
-        if (!overrides.is_object()) ctx.Error("\"overrides\" must map component types to fields");
+        if (!overrides.is_object())
+            ctx.Error("\"overrides\" must map component types to fields");
         else
             for (const auto& [key, fields] : overrides.items()) {
                 size_t slash = key.rfind('/');
@@ -439,7 +476,8 @@ GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, S
                 if (!childPath.empty()) {
                     Transform* t = o->transform().Find(childPath);
                     if (!t) {
-                        ctx.Error("override names child '" + childPath + "', which the template does not have");
+                        ctx.Error("override names child '" + childPath +
+                                  "', which the template does not have");
                         continue;
                     }
                     target = &t->gameObject();
@@ -448,7 +486,8 @@ GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, S
                 const TypeInfo* type = TypeRegistry::Get().Find(typeName);
                 Component* c = type ? target->GetComponent(*type) : nullptr;
                 if (!c) {
-                    ctx.Error(type ? "override for a component the object does not have" : "unknown component type");
+                    ctx.Error(type ? "override for a component the object does not have"
+                                   : "unknown component type");
                     continue;
                 }
                 ApplyComponentFields(*c, fields, ctx);
@@ -456,16 +495,19 @@ GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, S
     }
     if (spec.contains("children")) {
         const Json& children = spec["children"];
-        if (!children.is_array()) ctx.Error("\"children\" must be a list");
+        if (!children.is_array())
+            ctx.Error("\"children\" must be a list");
         else
-            for (const auto& child : children) BuildObject(child, &o->transform(), scene, ctx);
+            for (const auto& child : children)
+                BuildObject(child, &o->transform(), scene, ctx);
     }
     return o;
 }
 
 namespace {
 
-GameObject* InstantiateAt(const Template& t, Transform* parent, const Vector3* position, const Quaternion* rotation) {
+GameObject* InstantiateAt(const Template& t, Transform* parent, const Vector3* position,
+                          const Quaternion* rotation) {
     ContentLibrary* library = ContentLibrary::Current();
     if (!t || !library) {
         Log::Error("Instantiate: ", t ? "no content is loaded" : "the template is empty");
@@ -482,7 +524,8 @@ GameObject* InstantiateAt(const Template& t, Transform* parent, const Vector3* p
     if (o && position) o->transform().SetPosition(*position);
     if (o && rotation) o->transform().SetRotation(*rotation);
     engine.ResumeActivation();
-    for (const auto& e : errors) Log::Error(e);
+    for (const auto& e : errors)
+        Log::Error(e);
     if (o) engine.ActivateBuilt(o);
     return o;
 }
@@ -493,7 +536,9 @@ GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation
     return InstantiateAt(t, parent, &position, &rotation);
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateAt(t, parent, nullptr, nullptr); }
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    return InstantiateAt(t, parent, nullptr, nullptr);
+}
 
 std::vector<std::string> ContentLibrary::Validate(const std::filesystem::path& root) {
     std::unique_ptr<Engine> own;
@@ -512,7 +557,8 @@ std::vector<std::string> ContentLibrary::Validate(const std::filesystem::path& r
             if (GameObject* o = library.BuildObject(*spec, nullptr, &scratch, ctx)) built.push_back(o);
         ctx.RunDeferred();
         engine.ResumeActivation();
-        for (GameObject* o : built) engine.DestroyImmediate(o);
+        for (GameObject* o : built)
+            engine.DestroyImmediate(o);
     };
 
     for (int i = 0; i < library.SceneCount(); ++i) {
@@ -522,7 +568,8 @@ std::vector<std::string> ContentLibrary::Validate(const std::filesystem::path& r
         errors.insert(errors.end(), pj.errors.begin(), pj.errors.end());
         if (!pj.ok) continue;
         std::vector<const Json*> specs;
-        for (const auto& spec : pj.doc["objects"]) specs.push_back(&spec);
+        for (const auto& spec : pj.doc["objects"])
+            specs.push_back(&spec);
         buildAndDiscard(pj.path, specs);
     }
 

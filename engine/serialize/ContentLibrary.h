@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-
 namespace engine {
 
 class ReadContext;
@@ -19,7 +19,8 @@ class ReadContext;
 class Template {
 public:
     Template() = default;
-    Template(std::string path, std::shared_ptr<const nlohmann::json> data) : path_(std::move(path)), data_(std::move(data)) {}
+    Template(std::string path, std::shared_ptr<const nlohmann::json> data)
+        : path_(std::move(path)), data_(std::move(data)) {}
     explicit operator bool() const { return data_ != nullptr; }
     const std::string& path() const { return path_; }
     const nlohmann::json* data() const { return data_.get(); }
@@ -32,7 +33,8 @@ private:
 // Creates a copy of the template at a world pose, optionally under a parent; its creation and enable
 // hooks have run when it returns. Problems in the template are logged; returns null when it cannot
 // be built at all.
-GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 
 // The content folder: build order, project settings, scenes and templates, and the assets loaded

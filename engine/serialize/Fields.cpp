@@ -6,19 +6,27 @@ namespace engine {
 
 std::string Describe(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list of " + std::to_string(j.size());
-    case Json::value_t::string: return "\"" + j.get<std::string>() + "\"";
-    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    default: return j.dump();
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "a list of " + std::to_string(j.size());
+    case Json::value_t::string:
+        return "\"" + j.get<std::string>() + "\"";
+    case Json::value_t::boolean:
+        return j.get<bool>() ? "true" : "false";
+    default:
+        return j.dump();
     }
 }
 
-bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, ReadContext& ctx, size_t& count) {
+bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, ReadContext& ctx,
+                size_t& count) {
     auto expected = [&] {
-        return minCount == maxCount ? "a list of " + std::to_string(minCount) + " numbers"
-                                    : "a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers";
+        return minCount == maxCount
+                   ? "a list of " + std::to_string(minCount) + " numbers"
+                   : "a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers";
     };
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
         ctx.Error("expected " + expected() + ", got " + Describe(j));
@@ -30,7 +38,8 @@ bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, Rea
             return false;
         }
     count = j.size();
-    for (size_t i = 0; i < count; ++i) out[i] = j[i].get<float>();
+    for (size_t i = 0; i < count; ++i)
+        out[i] = j[i].get<float>();
     return true;
 }
 
@@ -80,8 +89,10 @@ bool FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext& ctx) {
             bool ok = true;
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-                if (hi < 0 || lo < 0) ok = false;
-                else c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             if (ok) {
                 out = {c[0], c[1], c[2], c[3]};
@@ -110,8 +121,10 @@ bool FieldCodec<LayerMask>::Read(const Json& j, LayerMask& out, ReadContext& ctx
     uint32_t bits = 0;
     for (const auto& e : j) {
         int layer = -1;
-        if (e.is_number_integer()) layer = e.get<int>();
-        else if (e.is_string() && Engine::HasCurrent()) layer = Engine::Current().NameToLayer(e.get<std::string>());
+        if (e.is_number_integer())
+            layer = e.get<int>();
+        else if (e.is_string() && Engine::HasCurrent())
+            layer = Engine::Current().NameToLayer(e.get<std::string>());
         if (layer < 0 || layer > 31) {
             ctx.Error("unknown layer " + Describe(e));
             return false;

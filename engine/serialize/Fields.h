@@ -4,17 +4,17 @@
 // Reflect function. A new kind of field gets a FieldCodec specialisation; an asset type gets an
 // AssetLoader specialisation and is then usable as std::shared_ptr<Asset> fields.
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Type.h"
+#include "engine/serialize/ReadContext.h"
+
 #include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Type.h"
-#include "engine/serialize/ReadContext.h"
 
 namespace engine {
 
@@ -42,14 +42,14 @@ struct FieldCodec<bool> {
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct FieldCodec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I> {
     static bool Read(const Json& j, I& out, ReadContext& ctx) {
         if (j.is_number_integer()) {
             out = j.get<I>();
             return true;
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+        if (j.is_number_float() &&
+            j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
             out = static_cast<I>(j.get<double>());
             return true;
         }
@@ -60,7 +60,7 @@ struct FieldCodec<I> {
 };
 
 template <class R>
-    requires std::is_floating_point_v<R>
+requires std::is_floating_point_v<R>
 struct FieldCodec<R> {
     static bool Read(const Json& j, R& out, ReadContext& ctx) {
         if (!j.is_number()) {
@@ -88,7 +88,7 @@ struct FieldCodec<std::string> {
 
 // Enumerations are authored as their number.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
     static bool Read(const Json& j, E& out, ReadContext& ctx) {
         std::underlying_type_t<E> v{};
@@ -161,7 +161,8 @@ struct FieldCodec<std::vector<F>> {
     }
     static Json Write(const std::vector<F>& v) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<F>::Write(e));
+        for (const auto& e : v)
+            a.push_back(FieldCodec<F>::Write(e));
         return a;
     }
 };
@@ -182,7 +183,8 @@ struct FieldCodec<std::array<F, N>> {
     }
     static Json Write(const std::array<F, N>& v) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<F>::Write(e));
+        for (const auto& e : v)
+            a.push_back(FieldCodec<F>::Write(e));
         return a;
     }
 };
@@ -201,7 +203,9 @@ public:
     template <class F>
     RecordBuilder& Field(std::string name, F S::*member) {
         entries.push_back({std::move(name),
-                           [member](S& s, const Json& j, ReadContext& ctx) { return FieldCodec<F>::Read(j, s.*member, ctx); },
+                           [member](S& s, const Json& j, ReadContext& ctx) {
+                               return FieldCodec<F>::Read(j, s.*member, ctx);
+                           },
                            [member](const S& s) { return FieldCodec<F>::Write(s.*member); }});
         return *this;
     }
@@ -209,7 +213,9 @@ public:
 };
 
 template <class S>
-concept Record = std::is_class_v<S> && requires(RecordBuilder<S>& b) { S::Reflect(b); };
+concept Record = std::is_class_v<S> && requires(RecordBuilder<S>& b) {
+    S::Reflect(b);
+};
 
 template <class S>
 const RecordBuilder<S>& RecordFields() {
@@ -246,7 +252,8 @@ struct FieldCodec<S> {
     }
     static Json Write(const S& s) {
         Json o = Json::object();
-        for (const auto& e : RecordFields<S>().entries) o[e.name] = e.write(s);
+        for (const auto& e : RecordFields<S>().entries)
+            o[e.name] = e.write(s);
         return o;
     }
 };
@@ -264,7 +271,7 @@ GameObject* ResolveRefObject(const RefSpec& spec, ReadContext& ctx);
 Json WriteRef(const GameObject* object);
 
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct FieldCodec<Ref<T>> {
     static bool Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
         RefSpec spec;
@@ -306,8 +313,10 @@ struct FieldCodec<Ref<T>> {
     static Json Write(const Ref<T>& r) {
         T* p = r.get();
         if (!p) return nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) return WriteRef(p);
-        else return WriteRef(&p->gameObject());
+        if constexpr (std::is_same_v<T, GameObject>)
+            return WriteRef(p);
+        else
+            return WriteRef(&p->gameObject());
     }
 };
 
@@ -349,8 +358,8 @@ struct FieldCodec<std::shared_ptr<A>> {
 
 template <class T>
 template <class F, class C>
-    requires std::is_base_of_v<C, T>
-TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, F C::*member) {
+requires std::is_base_of_v<C, T> TypeBuilder<T>
+&TypeBuilder<T>::Field(std::string name, F C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.read = [member](Component& c, const Json& j, ReadContext& ctx) {

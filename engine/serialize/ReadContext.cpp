@@ -21,8 +21,10 @@ std::string ReadContext::Location() const {
 
 void ReadContext::Error(const std::string& message) {
     std::string line = Location() + ": " + message;
-    if (errors_) errors_->push_back(line);
-    else Log::Error(line);
+    if (errors_)
+        errors_->push_back(line);
+    else
+        Log::Error(line);
 }
 
 void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {

@@ -12,7 +12,9 @@ namespace test {
 
 std::filesystem::path SourceDir() { return CONVOY_SOURCE_DIR; }
 std::filesystem::path BinaryDir() { return CONVOY_BINARY_DIR; }
-std::filesystem::path Fixture(const std::string& relative) { return SourceDir() / "tests/fixtures" / relative; }
+std::filesystem::path Fixture(const std::string& relative) {
+    return SourceDir() / "tests/fixtures" / relative;
+}
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -51,7 +53,8 @@ int RunCommand(const std::string& command, std::string& output) {
     if (!pipe) return -1;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        output.append(buf.data(), n);
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

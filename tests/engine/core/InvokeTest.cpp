@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Probe.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using test::MakeProbe;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "Probe.h"
 #include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using test::Journal;
@@ -94,7 +94,8 @@ TEST_F(Lifecycle, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
     engine.Tick(0.0);
     EXPECT_TRUE(continued);
     // b still updates this frame, then goes.
-    EXPECT_EQ(Take(), (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
+    EXPECT_EQ(Take(),
+              (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
     EXPECT_EQ(handle, nullptr);
     a->onUpdate = nullptr;
     engine.Tick(0.0);
@@ -145,7 +146,8 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeIsCreatedAtOnce) {
     EXPECT_EQ(Take(), (Lines{"probe.Awake", "probe.OnEnable"}));
     Destroy(p);
     engine.Tick(0.0);
-    EXPECT_EQ(Take(), (Lines{"probe.Start", "probe.Update", "probe.LateUpdate", "probe.OnDisable", "probe.OnDestroy"}));
+    EXPECT_EQ(Take(), (Lines{"probe.Start", "probe.Update", "probe.LateUpdate", "probe.OnDisable",
+                             "probe.OnDestroy"}));
     EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
 }
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "Probe.h"
 #include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using test::MakeProbe;

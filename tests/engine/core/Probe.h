@@ -2,11 +2,11 @@
 
 // A component that records its hooks, for lifecycle tests.
 
+#include "engine/core/Engine.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/core/Engine.h"
 
 namespace test {
 

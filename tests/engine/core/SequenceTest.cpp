@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Probe.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using test::Journal;
@@ -37,7 +37,8 @@ TEST_P(WaitKinds, ResumeOnTheExpectedFrame) {
     int resumedAt = -1;
     host->StartSequence(c.make(resumedAt));
     EXPECT_EQ(resumedAt, -1) << "a wait never completes in the frame it starts";
-    for (int i = 0; i < 30 && resumedAt < 0; ++i) engine.Tick(kFrame);
+    for (int i = 0; i < 30 && resumedAt < 0; ++i)
+        engine.Tick(kFrame);
     EXPECT_EQ(resumedAt, c.expectedFrame);
 }
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"PhysicsStep", [](int& r) { return After(r, NextPhysicsStep()); }, 1.0f, 2},
         WaitCase{"PhysicsStepPaused", [](int& r) { return After(r, NextPhysicsStep()); }, 0.0f, -1},
         WaitCase{"UntilPolledEachFrame",
-                 [](int& r) { return After(r, WaitUntil([] { return Time::FrameCount() >= 4; })); }, 0.0f, 4}),
+                 [](int& r) { return After(r, WaitUntil([] { return Time::FrameCount() >= 4; })); }, 0.0f,
+                 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Sequences : public ::testing::Test {
@@ -168,7 +170,8 @@ TEST_F(Sequences, StartedByOperationName) {
     SequenceHandle h = host->StartSequence(std::string("Blink"));
     EXPECT_TRUE(h);
     engine.RunFrames(1);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"host.Blink on", "host.Start", "host.Update", "host.Blink off", "host.LateUpdate"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"host.Blink on", "host.Start", "host.Update",
+                                                   "host.Blink off", "host.LateUpdate"}));
     LogCapture log;
     EXPECT_FALSE(host->StartSequence(std::string("Ping"))) << "Ping is not a sequence";
     EXPECT_TRUE(log.Contains("no sequence 'Ping'"));

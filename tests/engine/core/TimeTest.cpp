@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "engine/core/Time.h"
 
 #include "Probe.h"
-#include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 

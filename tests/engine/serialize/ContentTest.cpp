@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
-
 #include "Widgets.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "support/TestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
 
 using namespace engine;
 using test::Gadget;
@@ -106,7 +105,7 @@ TEST(Content, EveryFieldKindLoads) {
 
 struct BadCase {
     const char* name;
-    const char* scene;              // objects of scene a.json
+    const char* scene;               // objects of scene a.json
     std::vector<std::string> expect; // substrings of one error message
 };
 
@@ -123,11 +122,13 @@ TEST_P(BadContent, NamesFileObjectComponentAndField) {
     bool found = false;
     for (const auto& e : errors) {
         bool all = true;
-        for (const auto& part : c.expect) all &= e.find(part) != std::string::npos;
+        for (const auto& part : c.expect)
+            all &= e.find(part) != std::string::npos;
         found |= all;
     }
     std::string listed;
-    for (const auto& e : errors) listed += e + "\n";
+    for (const auto& e : errors)
+        listed += e + "\n";
     EXPECT_TRUE(found) << "errors were:\n" << listed;
 
     // The game never crashes on it: the scene still loads what it can.
@@ -142,38 +143,62 @@ TEST_P(BadContent, NamesFileObjectComponentAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Content, BadContent,
     ::testing::Values(
-        BadCase{"UnknownComponent", R"({"name": "Car", "components": [{"type": "Engine9"}]})",
+        BadCase{"UnknownComponent",
+                R"({"name": "Car", "components": [{"type": "Engine9"}]})",
                 {"scenes/a.json", "object 'Car'", "component 'Engine9'", "unknown component type"}},
-        BadCase{"UnknownField", R"({"name": "Car", "children": [{"name": "Wheel", "components": [{"type": "Gadget", "fields": {"spead": 1}}]}]})",
-                {"scenes/a.json", "object 'Car/Wheel'", "component 'Gadget'", "field 'spead'", "unknown field"}},
-        BadCase{"WrongType", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"speed": "fast"}}]})",
+        BadCase{
+            "UnknownField",
+            R"({"name": "Car", "children": [{"name": "Wheel", "components": [{"type": "Gadget", "fields": {"spead": 1}}]}]})",
+            {"scenes/a.json", "object 'Car/Wheel'", "component 'Gadget'", "field 'spead'", "unknown field"}},
+        BadCase{"WrongType",
+                R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"speed": "fast"}}]})",
                 {"object 'Car'", "field 'speed'", "expected a number, got \"fast\""}},
-        BadCase{"NotAWholeNumber", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"count": 1.5}}]})",
+        BadCase{"NotAWholeNumber",
+                R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"count": 1.5}}]})",
                 {"field 'count'", "expected a whole number"}},
-        BadCase{"BadListElement", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"numbers": [1, "x"]}}]})",
+        BadCase{"BadListElement",
+                R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"numbers": [1, "x"]}}]})",
                 {"field 'numbers[1]'", "expected a whole number"}},
-        BadCase{"BadRecordField", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"stops": [{"lable": "x"}]}}]})",
-                {"field 'stops[0].lable'", "unknown field"}},
-        BadCase{"DanglingReference", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"target": {"ref": "ghost"}}}]})",
-                {"object 'Car'", "component 'Gadget'", "field 'target'", "no object with id 'ghost'"}},
-        BadCase{"ReferenceWithoutTheComponent", R"({"id": "x", "name": "Car", "components": [{"type": "Gadget", "fields": {"partner": {"ref": "y"}}}]}, {"id": "y", "name": "Box"})",
-                {"field 'partner'", "'Box' (id 'y') has no Gadget"}},
-        BadCase{"DuplicateId", R"({"id": "x", "name": "One"}, {"id": "x", "name": "Two"})",
+        BadCase{
+            "BadRecordField",
+            R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"stops": [{"lable": "x"}]}}]})",
+            {"field 'stops[0].lable'", "unknown field"}},
+        BadCase{
+            "DanglingReference",
+            R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"target": {"ref": "ghost"}}}]})",
+            {"object 'Car'", "component 'Gadget'", "field 'target'", "no object with id 'ghost'"}},
+        BadCase{
+            "ReferenceWithoutTheComponent",
+            R"({"id": "x", "name": "Car", "components": [{"type": "Gadget", "fields": {"partner": {"ref": "y"}}}]}, {"id": "y", "name": "Box"})",
+            {"field 'partner'", "'Box' (id 'y') has no Gadget"}},
+        BadCase{"DuplicateId",
+                R"({"id": "x", "name": "One"}, {"id": "x", "name": "Two"})",
                 {"object 'Two'", "duplicate id 'x'"}},
-        BadCase{"UnknownLayer", R"({"name": "Car", "layer": "Flying"})", {"object 'Car'", "unknown layer \"Flying\""}},
+        BadCase{"UnknownLayer",
+                R"({"name": "Car", "layer": "Flying"})",
+                {"object 'Car'", "unknown layer \"Flying\""}},
         BadCase{"UnknownTag", R"({"name": "Car", "tag": "Vann"})", {"object 'Car'", "unknown tag 'Vann'"}},
-        BadCase{"BadVector", R"({"name": "Car", "transform": {"position": [1, 2]}})",
+        BadCase{"BadVector",
+                R"({"name": "Car", "transform": {"position": [1, 2]}})",
                 {"object 'Car'", "field 'transform.position'", "a list of 3 numbers"}},
-        BadCase{"MisspelledObjectKey", R"({"name": "Car", "componets": []})", {"object 'Car'", "unknown key 'componets'"}},
-        BadCase{"MissingTemplate", R"({"template": "templates/none.json", "name": "Ghost"})",
+        BadCase{"MisspelledObjectKey",
+                R"({"name": "Car", "componets": []})",
+                {"object 'Car'", "unknown key 'componets'"}},
+        BadCase{"MissingTemplate",
+                R"({"template": "templates/none.json", "name": "Ghost"})",
                 {"templates/none.json", "cannot read"}},
-        BadCase{"TemplateCycle", R"({"template": "templates/loop.json", "name": "Loop"})",
+        BadCase{"TemplateCycle",
+                R"({"template": "templates/loop.json", "name": "Loop"})",
                 {"templates/loop.json", "contains itself"}},
-        BadCase{"OverrideOfMissingComponent", R"({"template": "templates/t.json", "name": "T1", "overrides": {"Plain": {}}})",
+        BadCase{"OverrideOfMissingComponent",
+                R"({"template": "templates/t.json", "name": "T1", "overrides": {"Plain": {}}})",
                 {"object 'T1'", "component 'Plain'", "does not have"}},
-        BadCase{"PathOutsideContent", R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"spawn": "../secret.json"}}]})",
-                {"field 'spawn'", "stay inside the content folder"}},
-        BadCase{"DisablingAPlainComponent", R"({"name": "Car", "components": [{"type": "Plain", "enabled": false}]})",
+        BadCase{
+            "PathOutsideContent",
+            R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"spawn": "../secret.json"}}]})",
+            {"field 'spawn'", "stay inside the content folder"}},
+        BadCase{"DisablingAPlainComponent",
+                R"({"name": "Car", "components": [{"type": "Plain", "enabled": false}]})",
                 {"component 'Plain'", "cannot be disabled"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -218,8 +243,8 @@ TEST(Scenes, LoadByIndexWithSurvivorsAndHooks) {
     EXPECT_EQ(Time::TimeSinceLevelLoad(), 0.0f);
     EXPECT_EQ(resets, 2);
     EventLog::RemoveListener(listener);
-    EXPECT_EQ(events, (std::vector<std::string>{"scene 0 a loaded", "active OnlyA = true", "active OnlyA = false",
-                                                "scene 1 b loaded"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"scene 0 a loaded", "active OnlyA = true",
+                                                "active OnlyA = false", "scene 1 b loaded"}));
 
     LogCapture log;
     engine.LoadScene(7);
@@ -230,7 +255,8 @@ TEST(Scenes, BackgroundLoadReportsProgressAndSwitchesWhenDone) {
     ContentDir content({"scenes/a.json", "scenes/b.json"});
     content.Write("scenes/a.json", R"({"objects": [{"name": "A"}]})");
     std::string many = R"({"objects": [)";
-    for (int i = 0; i < 300; ++i) many += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) + R"("})";
+    for (int i = 0; i < 300; ++i)
+        many += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) + R"("})";
     content.Write("scenes/b.json", many + "]}");
     Engine engine;
     engine.SetSceneSource(std::make_unique<ContentLibrary>(content.path()));
@@ -254,7 +280,8 @@ TEST(Scenes, BackgroundLoadReportsProgressAndSwitchesWhenDone) {
 TEST(Scenes, ShippedContentValidates) {
     auto errors = ContentLibrary::Validate(test::SourceDir() / "content");
     std::string listed;
-    for (const auto& e : errors) listed += e + "\n";
+    for (const auto& e : errors)
+        listed += e + "\n";
     EXPECT_TRUE(errors.empty()) << listed;
 }
 

@@ -2,11 +2,11 @@
 
 // Components with one field of every kind, for content tests.
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Engine.h"
 #include "engine/serialize/ContentLibrary.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 template <class S>
