@@ -1,0 +1,2 @@
+// Includes a game header; see CMakeLists.txt.
+#include "game/layering/Probe.h"

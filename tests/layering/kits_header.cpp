@@ -1,0 +1,2 @@
+// Includes a kit header; see CMakeLists.txt.
+#include "kits/layering/Probe.h"
