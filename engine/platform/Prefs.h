@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -10,17 +11,22 @@ namespace engine {
 class Prefs {
 public:
     // Opens the store in `directory` (created if needed). Until Open is called the store opens in
-    // DefaultDirectory() on first use.
+    // DefaultDirectory() on first use; Close also forgets the directory given to Open.
     static void Open(const std::filesystem::path& directory);
     static void Close();
     static std::filesystem::path DefaultDirectory();
+    // The folder of the open store, or of the one that the next use opens.
     static std::filesystem::path Directory();
 
     static int GetInt(std::string_view key);
     static float GetFloat(std::string_view key);
+    static bool HasKey(std::string_view key);
+    // Each successful write also goes to the event log as "pref KEY = VALUE".
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
-    static bool HasKey(std::string_view key);
+
+    // A float as the event log shows it: up to 6 significant digits, no trailing zeros.
+    static std::string FormatFloat(float value);
 };
 
 } // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/platform/Prefs.h"
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PrefStore.h"
+
+#include <SDL.h>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<fs::path> directory;
+    std::unique_ptr<PrefStore> store;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+PrefStore& Store(State& s) {
+    if (!s.store)
+        s.store = std::make_unique<PrefStore>(s.directory ? *s.directory : Prefs::DefaultDirectory());
+    return *s.store;
+}
+
+// Written after the lock is released: listeners may read preferences themselves.
+void LogWrite(std::string_view key, std::string_view value) {
+    std::string line = "pref ";
+    line += key;
+    line += " = ";
+    line += value;
+    EventLog::Write(line);
+}
+
+} // namespace
+
+std::string Prefs::FormatFloat(float value) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+    return std::string(text, end);
+}
+
+void Prefs::Open(const fs::path& directory) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.store.reset();
+    s.directory = directory;
+    Store(s);
+}
+
+void Prefs::Close() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.store.reset();
+    s.directory.reset();
+}
+
+fs::path Prefs::DefaultDirectory() {
+    if (char* path = SDL_GetPrefPath("CashConvoy", "CashConvoy")) {
+        std::string text = path;
+        SDL_free(path);
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        return text;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/CashConvoy";
+    Log::Warning("prefs: no home folder; keeping preferences in ./CashConvoy");
+    return "CashConvoy";
+}
+
+fs::path Prefs::Directory() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.store) return s.store->directory();
+    return s.directory ? *s.directory : DefaultDirectory();
+}
+
+int Prefs::GetInt(std::string_view key) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return Store(s).GetInt(key);
+}
+
+float Prefs::GetFloat(std::string_view key) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return Store(s).GetFloat(key);
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return Store(s).HasKey(key);
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!Store(s).SetInt(key, value)) return;
+    }
+    LogWrite(key, std::to_string(value));
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!Store(s).SetFloat(key, value)) return;
+    }
+    LogWrite(key, FormatFloat(value));
+}
+
+} // namespace engine
