@@ -25,7 +25,7 @@ public:
     };
     struct Step {
         Wait wait;
-        enum class Action { Call, Axis, Button, Quit } action = Action::Quit;
+        enum class Action { None, Call, Axis, Button, Quit } action = Action::None;
         std::string object, component, operation, name;
         engine::Value arg;
         float axis = 0;
