@@ -1,0 +1,1121 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using namespace detail;
+
+namespace {
+
+// Contacts closer than this count as touching for collision events; triggers need a real overlap.
+constexpr float kContactOffset = 0.01f;
+
+float Combine(float a, PhysicMaterialCombine ca, float b, PhysicMaterialCombine cb) {
+    return PhysicMaterial::Combine(a, ca, b, cb);
+}
+
+const PhysicMaterial& DefaultMaterial() {
+    static const PhysicMaterial m;
+    return m;
+}
+
+// Per contact point: friction and bounce from the two colliders' materials.
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                  const btCollisionObjectWrapper* w1, int, int) {
+    auto material = [](const btCollisionObjectWrapper* w) -> const PhysicMaterial& {
+        for (const btCollisionObjectWrapper* p = w; p; p = p->m_parent)
+            if (p->m_shape && p->m_shape->getUserPointer()) {
+                auto* cs = static_cast<ColliderState*>(p->m_shape->getUserPointer());
+                if (cs->collider && cs->collider->material()) return *cs->collider->material();
+                return DefaultMaterial();
+            }
+        return DefaultMaterial();
+    };
+    const PhysicMaterial& a = material(w0);
+    const PhysicMaterial& b = material(w1);
+    cp.m_combinedFriction =
+        Combine(a.dynamicFriction, a.frictionCombine, b.dynamicFriction, b.frictionCombine);
+    cp.m_combinedRestitution = Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+    return true;
+}
+
+Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+bool SameScale(Vector3 a, Vector3 b) {
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
+}
+
+// Damping per second that matches a drag of `drag` per step of `dt`.
+float DampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+
+struct ObjectInfo {
+    bool valid = false;
+    int layer = 0;
+    const BodyState* body = nullptr;
+    bool dynamic = false;
+    bool trigger = false;
+};
+
+ObjectInfo InfoOf(const btCollisionObject* o) {
+    ObjectInfo info;
+    if (o->getUserIndex() == KindBody) {
+        auto* bs = static_cast<const BodyState*>(o->getUserPointer());
+        info = {true, bs->layer, bs, !bs->kinematic, false};
+    } else if (o->getUserIndex() == KindCollider) {
+        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+        info = {true, cs->layer, cs->body, cs->body && !cs->body->kinematic, cs->trigger};
+    }
+    return info;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pair filter
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    ObjectInfo ia = InfoOf(a), ib = InfoOf(b);
+    if (!ia.valid || !ib.valid) return false;
+    if (ia.body && ia.body == ib.body) return false;
+    if (!world->LayersCollide(ia.layer, ib.layer)) return false;
+    // Events and contacts need a body on at least one side; solids need a dynamic one.
+    if (!ia.body && !ib.body) return false;
+    if (!ia.trigger && !ib.trigger && !ia.dynamic && !ib.dynamic) return false;
+    if (!world->ignoredColliders.empty() && world->CollidersIgnored(a, b)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+WorldImpl::WorldImpl() {
+    filter.world = this;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(gravity);
+    world.setForceUpdateAllAabbs(false);
+    gContactAddedCallback = &ContactAdded;
+    fixedBody.setMassProps(0, btVector3(0, 0, 0));
+}
+
+WorldImpl::~WorldImpl() {
+    for (VehicleState* v : vehicles) {
+        DestroyVehicle(*v);
+        v->world = nullptr;
+    }
+    for (auto& cs : colliders) {
+        if (cs->object) world.removeCollisionObject(cs->object.get());
+        if (cs->collider) cs->collider->state_ = nullptr;
+    }
+    for (auto& bs : bodies) {
+        world.removeRigidBody(bs->body.get());
+        if (bs->rb) bs->rb->state_ = nullptr;
+    }
+}
+
+bool WorldImpl::CollidersIgnored(const btCollisionObject* a, const btCollisionObject* b) const {
+    auto list = [](const btCollisionObject* o, std::vector<const Collider*>& out) {
+        if (o->getUserIndex() == KindBody) {
+            for (ColliderState* cs : static_cast<const BodyState*>(o->getUserPointer())->colliders)
+                if (!cs->trigger) out.push_back(cs->collider);
+        } else if (o->getUserIndex() == KindCollider) {
+            out.push_back(static_cast<const ColliderState*>(o->getUserPointer())->collider);
+        }
+    };
+    std::vector<const Collider*> la, lb;
+    list(a, la);
+    list(b, lb);
+    for (const Collider* x : la)
+        for (const Collider* y : lb) {
+            uint64_t kx = KeyOf(*x), ky = KeyOf(*y);
+            if (ignoredColliders.count({std::min(kx, ky), std::max(kx, ky)})) return true;
+        }
+    return false;
+}
+
+ColliderState* WorldImpl::Resolve(const btCollisionObject* o, int childIndex) const {
+    if (o->getUserIndex() == KindBody) {
+        auto* bs = static_cast<const BodyState*>(o->getUserPointer());
+        const btCompoundShape& c = *bs->compound;
+        if (childIndex >= 0 && childIndex < c.getNumChildShapes())
+            return static_cast<ColliderState*>(c.getChildShape(childIndex)->getUserPointer());
+        if (c.getNumChildShapes() == 1)
+            return static_cast<ColliderState*>(c.getChildShape(0)->getUserPointer());
+        return nullptr;
+    }
+    if (o->getUserIndex() == KindCollider) return static_cast<ColliderState*>(o->getUserPointer());
+    return nullptr;
+}
+
+ColliderState* WorldImpl::ResolveWrapper(const btCollisionObjectWrapper* w) const {
+    for (const btCollisionObjectWrapper* p = w; p; p = p->m_parent)
+        if (p->m_shape && p->m_shape->getUserPointer())
+            return static_cast<ColliderState*>(p->m_shape->getUserPointer());
+    return Resolve(w->m_collisionObject, w->m_index);
+}
+
+btTransform WorldImpl::ColliderWorldPose(const Collider& c) const {
+    const Transform& t = c.transform();
+    Quaternion r = t.rotation();
+    return Pose(t.position() + r * Vector3::Scale(t.lossyScale(), c.center()), r);
+}
+
+btTransform WorldImpl::BodyFrame(const BodyState& bs) const {
+    const Transform& t = bs.rb->transform();
+    Quaternion r = t.rotation();
+    return Pose(t.position() + r * bs.rb->centerOfMass(), r);
+}
+
+void WorldImpl::AddObject(btCollisionObject* o) { world.addCollisionObject(o, 1, -1); }
+
+// ---- bodies ----
+
+void WorldImpl::AddBody(Rigidbody* rb) {
+    auto owned = std::make_unique<BodyState>();
+    BodyState& bs = *owned;
+    bs.rb = rb;
+    bs.index = bodies.size();
+    bs.compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, bs.compound.get(), btVector3(1, 1, 1));
+    bs.body = std::make_unique<btRigidBody>(info);
+    bs.body->setUserIndex(KindBody);
+    bs.body->setUserPointer(&bs);
+    bs.body->setSleepingThresholds(0.1f, 0.1f);
+    bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    bs.layer = rb->gameObject().layer();
+    bs.kinematic = rb->isKinematic_;
+    btTransform frame = BodyFrame(bs);
+    bs.body->setWorldTransform(frame);
+    bs.body->setInterpolationWorldTransform(frame);
+    bs.motion.pose = frame;
+    bs.previous = frame;
+    bs.version = rb->transform().version();
+    rb->state_ = &bs;
+    bodies.push_back(std::move(owned));
+    UpdateBodyFlags(bs);
+    UpdateMass(bs);
+    if (!bs.kinematic) {
+        bs.body->setLinearVelocity(ToBt(rb->velocity_));
+        bs.body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    world.addRigidBody(bs.body.get(), 1, -1);
+    // Colliders below now belong to this body, unless a nearer body holds them.
+    for (Collider* c : rb->gameObject().GetComponentsInChildren<Collider>())
+        if (c->state_) QueueAttach(c->state_);
+}
+
+void WorldImpl::RemoveBody(Rigidbody* rb) {
+    BodyState* bs = rb->state_;
+    if (!bs) return;
+    for (VehicleState* v : vehicles)
+        if (v->builtFor == bs) DestroyVehicle(*v);
+    auto attached = bs->colliders;
+    for (ColliderState* cs : attached) {
+        Detach(*cs);
+        cs->body = nullptr;
+        QueueAttach(cs);
+    }
+    world.removeRigidBody(bs->body.get());
+    rb->state_ = nullptr;
+    rb->velocity_ = {};
+    rb->angularVelocity_ = {};
+    size_t i = bs->index;
+    std::swap(bodies[i], bodies.back());
+    bodies[i]->index = i;
+    bodies.pop_back();
+}
+
+void WorldImpl::UpdateBodyFlags(BodyState& bs) {
+    Rigidbody& rb = *bs.rb;
+    btRigidBody& b = *bs.body;
+    int flags = b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (bs.kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        b.setMotionState(&bs.motion);
+        b.setActivationState(DISABLE_DEACTIVATION);
+        b.setLinearVelocity(btVector3(0, 0, 0));
+        b.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        b.setMotionState(nullptr);
+        if (b.getActivationState() == DISABLE_DEACTIVATION && b.getUserIndex2() != 1)
+            b.forceActivationState(ACTIVE_TAG);
+        b.activate(true);
+    }
+    b.setCollisionFlags(flags);
+    if (rb.useGravity_ && !bs.kinematic) {
+        b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        b.setGravity(gravity);
+    } else {
+        b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.setGravity(btVector3(0, 0, 0));
+    }
+    auto factor = [&](RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+        return btVector3(HasAny(rb.constraints_, x) ? 0.f : 1.f, HasAny(rb.constraints_, y) ? 0.f : 1.f,
+                         HasAny(rb.constraints_, z) ? 0.f : 1.f);
+    };
+    b.setLinearFactor(factor(RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                             RigidbodyConstraints::FreezePositionZ));
+    b.setAngularFactor(factor(RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                              RigidbodyConstraints::FreezeRotationZ));
+    bs.dampingDirty = true;
+}
+
+void WorldImpl::RebuildBodyKind(BodyState& bs) {
+    world.removeRigidBody(bs.body.get());
+    bs.kinematic = bs.rb->isKinematic_;
+    if (bs.kinematic) bs.motion.pose = bs.body->getWorldTransform();
+    UpdateBodyFlags(bs);
+    UpdateMass(bs);
+    world.addRigidBody(bs.body.get(), 1, -1);
+    for (ColliderState* cs : bs.colliders)
+        if (cs->object) {
+            // Attached triggers change kind with their body: re-add so pairs are filtered again.
+            world.removeCollisionObject(cs->object.get());
+            AddObject(cs->object.get());
+        }
+}
+
+void WorldImpl::UpdateMass(BodyState& bs) {
+    bs.massDirty = false;
+    btRigidBody& b = *bs.body;
+    if (bs.kinematic) {
+        b.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        float mass = std::max(bs.rb->mass_, 1e-4f);
+        btVector3 inertia(mass / 6.0f, mass / 6.0f, mass / 6.0f); // a 1 m cube when there is no shape
+        if (bs.compound->getNumChildShapes() > 0) bs.compound->calculateLocalInertia(mass, inertia);
+        b.setMassProps(mass, inertia);
+    }
+    b.updateInertiaTensor();
+    if (b.getBroadphaseHandle()) world.updateSingleAabb(&b);
+}
+
+// ---- colliders ----
+
+void WorldImpl::AddCollider(Collider* c) {
+    auto owned = std::make_unique<ColliderState>();
+    ColliderState& cs = *owned;
+    cs.collider = c;
+    cs.index = colliders.size();
+    cs.trigger = c->isTrigger_;
+    cs.layer = c->gameObject().layer();
+    c->state_ = &cs;
+    colliders.push_back(std::move(owned));
+    QueueAttach(&cs);
+}
+
+void WorldImpl::RemoveCollider(Collider* c) {
+    ColliderState* cs = c->state_;
+    if (!cs) return;
+    RemovePairsOf(c);
+    Detach(*cs);
+    if (cs->queued) std::erase(attachQueue, cs);
+    c->state_ = nullptr;
+    size_t i = cs->index;
+    std::swap(colliders[i], colliders.back());
+    colliders[i]->index = i;
+    colliders.pop_back();
+    Dispatch();
+}
+
+void WorldImpl::QueueAttach(ColliderState* cs) {
+    if (cs->queued) return;
+    cs->queued = true;
+    attachQueue.push_back(cs);
+}
+
+void WorldImpl::Detach(ColliderState& cs) {
+    if (cs.object) {
+        world.removeCollisionObject(cs.object.get());
+        cs.object.reset();
+    }
+    BodyState* bs = cs.body;
+    if (!bs) return;
+    if (cs.childIndex >= 0) {
+        bs->compound->removeChildShape(cs.shape.get());
+        cs.childIndex = -1;
+        for (int i = 0; i < bs->compound->getNumChildShapes(); ++i)
+            static_cast<ColliderState*>(bs->compound->getChildShape(i)->getUserPointer())->childIndex = i;
+        bs->massDirty = true;
+        // Cached contacts name children by index; they are stale now.
+        if (bs->body->getBroadphaseHandle())
+            world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+    }
+    std::erase(bs->colliders, &cs);
+    cs.body = nullptr;
+}
+
+void WorldImpl::BuildShape(ColliderState& cs) {
+    const Collider& c = *cs.collider;
+    Vector3 s = AbsScale(c.transform().lossyScale());
+    cs.builtScale = s;
+    cs.shapeDirty = false;
+    cs.mesh.reset();
+    ColliderShape d = c.Shape();
+    auto maxOf = [](float a, float b) { return std::max(a, b); };
+    switch (d.kind) {
+    case ColliderShape::Kind::Box: {
+        Vector3 h = Vector3::Scale(AbsScale(d.halfExtents), s);
+        auto* box =
+            new btBoxShape(btVector3(std::max(h.x, 1e-3f), std::max(h.y, 1e-3f), std::max(h.z, 1e-3f)));
+        // Keep the margin inside thin boxes.
+        float smallest = std::min({h.x, h.y, h.z});
+        if (smallest < 0.08f) box->setMargin(std::max(smallest * 0.5f, 1e-3f));
+        cs.shape.reset(box);
+        break;
+    }
+    case ColliderShape::Kind::Sphere:
+        cs.shape.reset(new btSphereShape(std::max(std::fabs(d.radius) * maxOf(s.x, maxOf(s.y, s.z)), 1e-3f)));
+        break;
+    case ColliderShape::Kind::Capsule: {
+        int axis = std::clamp(d.direction, 0, 2);
+        float axisScale = s[axis];
+        float radialScale = axis == 0 ? maxOf(s.y, s.z) : (axis == 1 ? maxOf(s.x, s.z) : maxOf(s.x, s.y));
+        float r = std::max(std::fabs(d.radius) * radialScale, 1e-3f);
+        float cyl = std::max(std::fabs(d.height) * axisScale - 2.0f * r, 0.0f);
+        if (axis == 0)
+            cs.shape.reset(new btCapsuleShapeX(r, cyl));
+        else if (axis == 2)
+            cs.shape.reset(new btCapsuleShapeZ(r, cyl));
+        else
+            cs.shape.reset(new btCapsuleShape(r, cyl));
+        break;
+    }
+    case ColliderShape::Kind::Mesh: {
+        const auto& verts = *d.vertices;
+        const auto& tris = *d.triangles;
+        bool onBody = cs.body != nullptr || cs.trigger;
+        if (tris.size() < 3 || verts.empty()) {
+            cs.shape.reset(new btCompoundShape(false, 0)); // nothing to collide with
+            break;
+        }
+        if (d.convex || onBody) {
+            if (!d.convex && !cs.hullWarned) {
+                cs.hullWarned = true;
+                Log::Warning("MeshCollider on '", c.gameObject().Path(),
+                             "' moves with a body or is a trigger: using its convex hull");
+            }
+            auto* hull = new btConvexHullShape();
+            for (const Vector3& v : verts)
+                hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
+            hull->recalcLocalAabb();
+            hull->setMargin(0.01f);
+            cs.shape.reset(hull);
+        } else {
+            cs.mesh = std::make_unique<btTriangleMesh>();
+            for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                cs.mesh->addTriangle(ToBt(Vector3::Scale(verts[size_t(tris[i])], s)),
+                                     ToBt(Vector3::Scale(verts[size_t(tris[i + 1])], s)),
+                                     ToBt(Vector3::Scale(verts[size_t(tris[i + 2])], s)));
+            cs.shape.reset(new btBvhTriangleMeshShape(cs.mesh.get(), true));
+        }
+        break;
+    }
+    }
+    cs.shape->setUserPointer(&cs);
+}
+
+BodyState* WorldImpl::FindBody(const Collider& c) {
+    for (Transform* t = &c.transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->state_) return rb->state_;
+    return nullptr;
+}
+
+void WorldImpl::Place(ColliderState& cs) {
+    Collider& c = *cs.collider;
+    cs.trigger = c.isTrigger_;
+    cs.layer = c.gameObject().layer();
+    cs.version = c.transform().version();
+    BodyState* bs = FindBody(c);
+    cs.body = bs;
+    // Concave meshes become hulls on bodies, so the shape depends on where it goes.
+    if (cs.shapeDirty || !SameScale(cs.builtScale, AbsScale(c.transform().lossyScale())) ||
+        c.Shape().kind == ColliderShape::Kind::Mesh)
+        BuildShape(cs);
+    btTransform world = ColliderWorldPose(c);
+    if (bs) {
+        bs->colliders.push_back(&cs);
+        cs.local = BodyFrame(*bs).inverse() * world;
+    }
+    if (cs.trigger || !bs) {
+        cs.object = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *cs.object;
+        o.setCollisionShape(cs.shape.get());
+        o.setUserIndex(KindCollider);
+        o.setUserPointer(&cs);
+        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (cs.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= bs ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        o.setCollisionFlags(flags);
+        o.setWorldTransform(bs ? bs->body->getWorldTransform() * cs.local : world);
+        // Static objects only change when moved; keep them out of the per-step bounds update.
+        o.forceActivationState(bs ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        const PhysicMaterial& m = c.material() ? *c.material() : DefaultMaterial();
+        o.setFriction(m.dynamicFriction);
+        o.setRestitution(m.bounciness);
+        AddObject(&o);
+    } else {
+        bs->compound->addChildShape(cs.local, cs.shape.get());
+        cs.childIndex = bs->compound->getNumChildShapes() - 1;
+        bs->massDirty = true;
+        if (bs->body->getBroadphaseHandle())
+            this->world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+        bs->body->activate(true);
+    }
+}
+
+void WorldImpl::Flush() {
+    if (matrixChanged) {
+        matrixChanged = false;
+        ReAddAll();
+    }
+    while (!attachQueue.empty()) {
+        auto list = std::move(attachQueue);
+        attachQueue.clear();
+        for (ColliderState* cs : list) {
+            cs->queued = false;
+            Detach(*cs);
+            Place(*cs);
+        }
+    }
+    for (auto& bs : bodies)
+        if (bs->massDirty) UpdateMass(*bs);
+}
+
+void WorldImpl::ReAddAll() {
+    for (auto& bs : bodies) {
+        world.removeRigidBody(bs->body.get());
+        world.addRigidBody(bs->body.get(), 1, -1);
+    }
+    for (auto& cs : colliders)
+        if (cs->object) {
+            world.removeCollisionObject(cs->object.get());
+            AddObject(cs->object.get());
+        }
+}
+
+void WorldImpl::RecordVersions(BodyState& bs) {
+    bs.version = bs.rb->transform().version();
+    for (ColliderState* cs : bs.colliders)
+        cs->version = cs->collider->transform().version();
+}
+
+void WorldImpl::WriteBack(BodyState& bs, const btTransform& comPose) {
+    Rigidbody& rb = *bs.rb;
+    Quaternion r = FromBt(comPose.getRotation());
+    Vector3 p = FromBt(comPose.getOrigin()) - r * rb.centerOfMass_;
+    // Only children that nobody else moved since the last step may take the new version as seen.
+    Transform& t = rb.transform();
+    std::vector<bool> clean(bs.colliders.size());
+    for (size_t i = 0; i < bs.colliders.size(); ++i)
+        clean[i] = bs.colliders[i]->version == bs.colliders[i]->collider->transform().version();
+    t.SetPositionAndRotation(p, r);
+    bs.version = t.version();
+    for (size_t i = 0; i < bs.colliders.size(); ++i)
+        if (clean[i]) bs.colliders[i]->version = bs.colliders[i]->collider->transform().version();
+}
+
+void WorldImpl::SyncTransforms() {
+    for (auto& owned : bodies) {
+        BodyState& bs = *owned;
+        Rigidbody& rb = *bs.rb;
+        int layer = rb.gameObject().layer();
+        if (layer != bs.layer) {
+            bs.layer = layer;
+            world.removeRigidBody(bs.body.get());
+            world.addRigidBody(bs.body.get(), 1, -1);
+        }
+        Transform& t = rb.transform();
+        if (t.version() != bs.version) {
+            bs.version = t.version();
+            btTransform frame = BodyFrame(bs);
+            if (bs.kinematic) {
+                bs.motion.pose = frame;
+            } else {
+                bs.body->setWorldTransform(frame);
+                bs.body->setInterpolationWorldTransform(frame);
+                bs.body->activate(true);
+                world.updateSingleAabb(bs.body.get());
+            }
+        }
+        if (rb.movePosition_ || rb.moveRotation_) {
+            const btTransform& current = bs.kinematic ? bs.motion.pose : bs.body->getWorldTransform();
+            Quaternion r = rb.moveRotation_ ? rb.moveRotation_->Normalized() : FromBt(current.getRotation());
+            Vector3 p = rb.movePosition_
+                            ? *rb.movePosition_
+                            : FromBt(current.getOrigin()) - FromBt(current.getRotation()) * rb.centerOfMass_;
+            btTransform target = Pose(p + r * rb.centerOfMass_, r);
+            if (bs.kinematic) {
+                bs.motion.pose = target;
+            } else {
+                bs.body->setWorldTransform(target);
+                bs.body->setInterpolationWorldTransform(target);
+                bs.body->activate(true);
+            }
+            rb.movePosition_.reset();
+            rb.moveRotation_.reset();
+            bs.moved = true;
+        }
+    }
+    for (auto& owned : colliders) {
+        ColliderState& cs = *owned;
+        if (cs.queued) continue;
+        Collider& c = *cs.collider;
+        int layer = c.gameObject().layer();
+        if (layer != cs.layer) {
+            cs.layer = layer;
+            if (cs.object) {
+                world.removeCollisionObject(cs.object.get());
+                AddObject(cs.object.get());
+            }
+        }
+        const Transform& t = c.transform();
+        if (t.version() == cs.version) continue;
+        cs.version = t.version();
+        if (!SameScale(cs.builtScale, AbsScale(t.lossyScale()))) {
+            cs.shapeDirty = true;
+            QueueAttach(&cs);
+            continue;
+        }
+        btTransform pose = ColliderWorldPose(c);
+        if (cs.body) {
+            btTransform local = BodyFrame(*cs.body).inverse() * pose;
+            if (!SamePose(local, cs.local)) {
+                cs.local = local;
+                if (cs.childIndex >= 0) {
+                    cs.body->compound->updateChildTransform(cs.childIndex, local, true);
+                    cs.body->massDirty = true;
+                }
+            }
+        } else if (cs.object) {
+            cs.object->setWorldTransform(pose);
+            world.updateSingleAabb(cs.object.get());
+        }
+    }
+    Flush();
+    // Triggers ride on their bodies.
+    for (auto& owned : bodies)
+        for (ColliderState* cs : owned->colliders)
+            if (cs->object) {
+                const btTransform& base =
+                    owned->kinematic ? owned->motion.pose : owned->body->getWorldTransform();
+                cs->object->setWorldTransform(base * cs->local);
+                world.updateSingleAabb(cs->object.get());
+            }
+}
+
+// ---- the step ----
+
+void WorldImpl::Step(float dt) {
+    Flush();
+    SyncTransforms();
+    for (VehicleState* v : vehicles) {
+        Rigidbody* rb = v->chassis.get();
+        BodyState* bs = rb ? rb->state_ : nullptr;
+        if (bs != v->builtFor) {
+            DestroyVehicle(*v);
+            if (bs) BuildVehicle(*v, *bs);
+        }
+    }
+    for (auto& owned : bodies) {
+        BodyState& bs = *owned;
+        Rigidbody& rb = *bs.rb;
+        btRigidBody& b = *bs.body;
+        bs.previous = bs.kinematic ? b.getWorldTransform() : b.getWorldTransform();
+        bs.preStepVelocity = b.getLinearVelocity();
+        if (bs.kinematic) {
+            rb.pendingForce_ = rb.pendingDeltaV_ = rb.pendingTorque_ = {};
+            rb.pendingAngularImpulse_ = rb.pendingAngularAccel_ = rb.pendingAngularDeltaV_ = {};
+            continue;
+        }
+        if (bs.dampingDirty || bs.dampingDt != dt) {
+            b.setDamping(DampingFor(rb.drag_, dt), DampingFor(rb.angularDrag_, dt));
+            bs.dampingDirty = false;
+            bs.dampingDt = dt;
+        }
+        bool any = false;
+        auto nonZero = [&](const Vector3& v) {
+            bool nz = v.x != 0 || v.y != 0 || v.z != 0;
+            any |= nz;
+            return nz;
+        };
+        if (nonZero(rb.pendingForce_)) b.applyCentralForce(ToBt(rb.pendingForce_));
+        if (nonZero(rb.pendingDeltaV_))
+            b.setLinearVelocity(b.getLinearVelocity() + ToBt(rb.pendingDeltaV_) * b.getLinearFactor());
+        btMatrix3x3 invInertia = b.getInvInertiaTensorWorld();
+        if (nonZero(rb.pendingTorque_)) b.applyTorque(ToBt(rb.pendingTorque_));
+        if (nonZero(rb.pendingAngularAccel_)) {
+            btVector3 a = ToBt(rb.pendingAngularAccel_);
+            // torque = I a, with I the inverse of the world inverse inertia
+            btMatrix3x3 inertia =
+                invInertia.determinant() != 0 ? invInertia.inverse() : btMatrix3x3::getIdentity();
+            b.applyTorque(inertia * a);
+        }
+        if (nonZero(rb.pendingAngularImpulse_))
+            b.setAngularVelocity(b.getAngularVelocity() +
+                                 (invInertia * ToBt(rb.pendingAngularImpulse_)) * b.getAngularFactor());
+        if (nonZero(rb.pendingAngularDeltaV_))
+            b.setAngularVelocity(b.getAngularVelocity() +
+                                 ToBt(rb.pendingAngularDeltaV_) * b.getAngularFactor());
+        if (any) {
+            rb.pendingForce_ = rb.pendingDeltaV_ = rb.pendingTorque_ = {};
+            rb.pendingAngularImpulse_ = rb.pendingAngularAccel_ = rb.pendingAngularDeltaV_ = {};
+            b.activate(true);
+        }
+    }
+    for (VehicleState* v : vehicles)
+        v->lastDt = dt;
+
+    ++stepCount;
+    lastStepDt = dt;
+    world.stepSimulation(dt, 0, dt);
+
+    for (auto& owned : bodies) {
+        BodyState& bs = *owned;
+        btRigidBody& b = *bs.body;
+        if (!bs.kinematic) {
+            float maxW = bs.rb->maxAngularVelocity_;
+            btVector3 w = b.getAngularVelocity();
+            if (maxW >= 0 && w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
+            if (b.isActive() || bs.moved) WriteBack(bs, b.getWorldTransform());
+        } else if (bs.moved) {
+            WriteBack(bs, bs.motion.pose);
+        }
+        bs.moved = false;
+        for (ColliderState* cs : bs.colliders)
+            if (cs->object) {
+                cs->object->setWorldTransform(b.getWorldTransform() * cs->local);
+                world.updateSingleAabb(cs->object.get());
+            }
+    }
+
+    // Touching pairs of this step.
+    struct Touch {
+        ColliderState* a;
+        ColliderState* b;
+        std::vector<ContactData> contacts;
+    };
+    std::vector<Touch> touches;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int count = m->getNumContacts();
+        if (count == 0) continue;
+        size_t first = touches.size();
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderState* ca = Resolve(m->getBody0(), pt.m_index0);
+            ColliderState* cb = Resolve(m->getBody1(), pt.m_index1);
+            if (!ca || !cb || ca == cb) continue;
+            Touch* t = nullptr;
+            for (size_t k = first; k < touches.size(); ++k)
+                if (touches[k].a == ca && touches[k].b == cb) t = &touches[k];
+            if (!t) {
+                touches.push_back({ca, cb, {}});
+                t = &touches.back();
+            }
+            t->contacts.push_back(
+                {pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()});
+        }
+    }
+    auto velocityOf = [](const ColliderState* cs) {
+        return cs->body && !cs->body->kinematic ? FromBt(cs->body->preStepVelocity)
+               : cs->body                       ? FromBt(cs->body->body->getLinearVelocity())
+                                                : Vector3{};
+    };
+    for (Touch& t : touches) {
+        bool trigger = t.a->trigger || t.b->trigger;
+        float deepest = 1e30f;
+        for (const ContactData& c : t.contacts)
+            deepest = std::min(deepest, c.distance);
+        if (deepest > (trigger ? 0.0f : kContactOffset)) continue;
+        uint64_t ka = KeyOf(*t.a->collider), kb = KeyOf(*t.b->collider);
+        if (ka > kb) {
+            std::swap(t.a, t.b);
+            std::swap(ka, kb);
+            for (ContactData& c : t.contacts) {
+                std::swap(c.pointOnA, c.pointOnB);
+                c.normalOnB = -c.normalOnB;
+            }
+        }
+        auto key = std::make_pair(ka, kb);
+        PendingEvent e;
+        e.key = key;
+        e.a = t.a->collider;
+        e.b = t.b->collider;
+        e.bodyA = t.a->body ? t.a->body->rb : nullptr;
+        e.bodyB = t.b->body ? t.b->body->rb : nullptr;
+        e.velocityA = velocityOf(t.a);
+        e.velocityB = velocityOf(t.b);
+        e.trigger = trigger;
+        auto it = pairs.find(key);
+        if (it != pairs.end() && it->second.seen == stepCount) continue; // a second manifold, same pair
+        if (it != pairs.end() && it->second.trigger != trigger) {
+            PendingEvent exit = e;
+            exit.kind = EventKind::Exit;
+            exit.trigger = it->second.trigger;
+            events.push_back(std::move(exit));
+            pairs.erase(it);
+            it = pairs.end();
+        }
+        if (it == pairs.end()) {
+            pairs[key] = PairState{e.a, e.b, trigger, stepCount};
+            e.kind = EventKind::Enter;
+        } else {
+            it->second.seen = stepCount;
+            e.kind = EventKind::Stay;
+        }
+        if (!trigger) e.contacts = std::move(t.contacts);
+        events.push_back(std::move(e));
+    }
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        if (it->second.seen == stepCount) {
+            ++it;
+            continue;
+        }
+        PendingEvent e;
+        e.kind = EventKind::Exit;
+        e.trigger = it->second.trigger;
+        e.key = it->first;
+        e.a = it->second.a;
+        e.b = it->second.b;
+        if (Collider* a = e.a.get()) e.bodyA = a->attachedRigidbody();
+        if (Collider* b = e.b.get()) e.bodyB = b->attachedRigidbody();
+        events.push_back(std::move(e));
+        it = pairs.erase(it);
+    }
+    Dispatch();
+}
+
+void WorldImpl::RemovePairsOf(Collider* c) {
+    uint64_t k = KeyOf(*c);
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        if (it->first.first != k && it->first.second != k) {
+            ++it;
+            continue;
+        }
+        for (PendingEvent& q : events)
+            if (q.key == it->first && q.kind != EventKind::Exit) q.cancelled = true;
+        PendingEvent e;
+        e.kind = EventKind::Exit;
+        e.trigger = it->second.trigger;
+        e.key = it->first;
+        e.a = it->second.a;
+        e.b = it->second.b;
+        if (Collider* a = e.a.get()) e.bodyA = a->attachedRigidbody();
+        if (Collider* b = e.b.get()) e.bodyB = b->attachedRigidbody();
+        events.push_back(std::move(e));
+        it = pairs.erase(it);
+    }
+}
+
+namespace {
+
+template <class Fn>
+void ForEachReceiver(Collider& self, Rigidbody* body, Fn&& fn) {
+    GameObject* objects[2] = {&self.gameObject(), body ? &body->gameObject() : nullptr};
+    if (objects[1] == objects[0]) objects[1] = nullptr;
+    for (GameObject* o : objects) {
+        if (!o) continue;
+        for (size_t i = 0; i < o->components().size(); ++i) {
+            if (!o->activeInHierarchy() || o->IsDestroyed()) break;
+            Component* c = o->components()[i].get();
+            if (c->IsDestroyed()) continue;
+            if (!fn(*c)) return;
+        }
+    }
+}
+
+Collision MakeCollision(const PendingEvent& e, bool sideA, Collider& self, Collider& other) {
+    Collision col;
+    col.collider = &other;
+    col.rigidbody = sideA ? e.bodyB.get() : e.bodyA.get();
+    col.transform = col.rigidbody ? &col.rigidbody->transform() : &other.transform();
+    col.gameObject = &col.transform->gameObject();
+    col.relativeVelocity = sideA ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
+    col.contacts.reserve(e.contacts.size());
+    for (const ContactData& c : e.contacts) {
+        ContactPoint p;
+        p.point = FromBt((c.pointOnA + c.pointOnB) * 0.5f);
+        p.normal = FromBt(sideA ? c.normalOnB : -c.normalOnB);
+        p.separation = c.distance;
+        p.thisCollider = &self;
+        p.otherCollider = &other;
+        col.contacts.push_back(p);
+    }
+    return col;
+}
+
+} // namespace
+
+void WorldImpl::Dispatch() {
+    if (dispatching) return;
+    if (Engine::HasCurrent() && Engine::Current().unloading()) {
+        events.clear();
+        return;
+    }
+    dispatching = true;
+    while (!events.empty()) {
+        PendingEvent e = std::move(events.front());
+        events.pop_front();
+        if (e.cancelled) continue;
+        for (int side = 0; side < 2; ++side) {
+            bool sideA = side == 0;
+            Ref<Collider> selfRef = sideA ? e.a : e.b, otherRef = sideA ? e.b : e.a;
+            Collider* self = selfRef.get();
+            Collider* other = otherRef.get();
+            if (!self || !other) break;
+            Rigidbody* body = (sideA ? e.bodyA : e.bodyB).get();
+            if (e.trigger) {
+                ForEachReceiver(*self, body, [&](Component& c) {
+                    Collider* o = otherRef.get();
+                    if (!o) return false;
+                    switch (e.kind) {
+                    case EventKind::Enter:
+                        c.OnTriggerEnter(*o);
+                        break;
+                    case EventKind::Stay:
+                        c.OnTriggerStay(*o);
+                        break;
+                    case EventKind::Exit:
+                        c.OnTriggerExit(*o);
+                        break;
+                    }
+                    return true;
+                });
+            } else {
+                Collision col = MakeCollision(e, sideA, *self, *other);
+                ForEachReceiver(*self, body, [&](Component& c) {
+                    if (!otherRef.get()) return false;
+                    switch (e.kind) {
+                    case EventKind::Enter:
+                        c.OnCollisionEnter(col);
+                        break;
+                    case EventKind::Stay:
+                        c.OnCollisionStay(col);
+                        break;
+                    case EventKind::Exit:
+                        c.OnCollisionExit(col);
+                        break;
+                    }
+                    return true;
+                });
+            }
+        }
+    }
+    dispatching = false;
+}
+
+void WorldImpl::Interpolate(float alpha) {
+    for (auto& owned : bodies) {
+        BodyState& bs = *owned;
+        RigidbodyInterpolation mode = bs.rb->interpolation_;
+        if (mode == RigidbodyInterpolation::None || bs.kinematic || !bs.body->isActive()) continue;
+        if (bs.rb->transform().version() != bs.version) continue; // moved by someone: leave it
+        const btTransform& now = bs.body->getWorldTransform();
+        btTransform shown;
+        if (mode == RigidbodyInterpolation::Interpolate) {
+            shown.setOrigin(bs.previous.getOrigin().lerp(now.getOrigin(), alpha));
+            shown.setRotation(bs.previous.getRotation().slerp(now.getRotation(), alpha));
+        } else {
+            btTransformUtil::integrateTransform(now, bs.body->getLinearVelocity(),
+                                                bs.body->getAngularVelocity(), alpha * lastStepDt, shown);
+        }
+        WriteBack(bs, shown);
+    }
+}
+
+// ---- vehicles ----
+
+namespace {
+
+// Wheel rays: solid colliders the chassis may touch, never the chassis itself or triggers.
+struct WheelRaycaster : btVehicleRaycaster {
+    WorldImpl* w = nullptr;
+    const btRigidBody* chassis = nullptr;
+    int layer = 0;
+
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        const WheelRaycaster* owner;
+        Callback(const btVector3& from, const btVector3& to, const WheelRaycaster* o)
+            : ClosestRayResultCallback(from, to), owner(o) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o == owner->chassis || !o->hasContactResponse()) return false;
+            ObjectInfo info = InfoOf(o);
+            if (!info.valid || !owner->w->LayersCollide(info.layer, owner->layer)) return false;
+            if (info.body && info.body->body.get() == owner->chassis) return false;
+            return true;
+        }
+    };
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        Callback cb(from, to, this);
+        w->world.rayTest(from, to, cb);
+        if (!cb.hasHit()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+        result.m_distFraction = cb.m_closestHitFraction;
+        if (const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject))
+            return const_cast<btRigidBody*>(body);
+        return &w->fixedBody;
+    }
+};
+
+} // namespace
+
+void WorldImpl::AddVehicle(VehicleState* v) {
+    v->world = this;
+    vehicles.push_back(v);
+}
+
+void WorldImpl::RemoveVehicle(VehicleState* v) {
+    DestroyVehicle(*v);
+    std::erase(vehicles, v);
+    v->world = nullptr;
+}
+
+void WorldImpl::BuildVehicle(VehicleState& v, BodyState& bs) {
+    auto caster = std::make_unique<WheelRaycaster>();
+    caster->w = this;
+    caster->chassis = bs.body.get();
+    caster->layer = bs.layer;
+    btRaycastVehicle::btVehicleTuning tuning;
+    v.vehicle = std::make_unique<btRaycastVehicle>(tuning, bs.body.get(), caster.get());
+    v.raycaster = std::move(caster);
+    v.vehicle->setCoordinateSystem(0, 1, 2);
+    Vector3 com = bs.rb->centerOfMass();
+    for (size_t i = 0; i < v.wheels.size(); ++i) {
+        const auto& s = v.wheels[i];
+        btRaycastVehicle::btVehicleTuning t;
+        t.m_suspensionStiffness = s.suspensionStiffness;
+        t.m_suspensionCompression = s.dampingCompression;
+        t.m_suspensionDamping = s.dampingRelaxation;
+        t.m_maxSuspensionTravelCm = s.maxSuspensionTravel * 100.0f;
+        t.m_frictionSlip = s.frictionSlip;
+        t.m_maxSuspensionForce = s.maxSuspensionForce;
+        btWheelInfo& w =
+            v.vehicle->addWheel(ToBt(s.connectionPoint - com), ToBt(s.direction.Normalized()),
+                                ToBt(s.axle.Normalized()), s.suspensionRestLength, s.radius, t, s.front);
+        w.m_rollInfluence = s.rollInfluence;
+        v.vehicle->setSteeringValue(v.steering[i], int(i));
+        v.vehicle->applyEngineForce(v.engine[i], int(i));
+        v.vehicle->setBrake(v.brake[i] * v.lastDt, int(i));
+    }
+    bs.body->forceActivationState(DISABLE_DEACTIVATION);
+    bs.body->setUserIndex2(1); // keeps the chassis awake across kind changes
+    world.addAction(v.vehicle.get());
+    v.builtFor = &bs;
+}
+
+void WorldImpl::DestroyVehicle(VehicleState& v) {
+    if (v.vehicle) world.removeAction(v.vehicle.get());
+    if (BodyState* bs = v.builtFor) {
+        bs->body->setUserIndex2(-1);
+        if (!bs->kinematic) bs->body->forceActivationState(ACTIVE_TAG);
+    }
+    v.vehicle.reset();
+    v.raycaster.reset();
+    v.builtFor = nullptr;
+}
+
+// ---- debug drawing ----
+
+namespace {
+
+struct LineDrawer : btIDebugDraw {
+    DebugLines* out = nullptr;
+    Color color;
+    int mode = DBG_DrawWireframe;
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3&) override {
+        out->AddLine(FromBt(from), FromBt(to), color);
+    }
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char* text) override { Log::Warning("physics: ", text); }
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int m) override { mode = m; }
+    int getDebugMode() const override { return mode; }
+};
+
+} // namespace
+
+void WorldImpl::DrawDebug() {
+    LineDrawer drawer;
+    drawer.out = &debug;
+    world.setDebugDrawer(&drawer);
+    auto draw = [&](const btCollisionObject& o, const btTransform& pose, const btCollisionShape& shape,
+                    Color color) {
+        (void)o;
+        drawer.color = color;
+        world.debugDrawObject(pose, &shape, ToBt(Vector3(color.r, color.g, color.b)));
+    };
+    for (auto& cs : colliders) {
+        if (!cs->object) continue;
+        Color c = cs->trigger ? Color(1, 0.8f, 0) : Color(0.6f, 0.6f, 0.6f);
+        draw(*cs->object, cs->object->getWorldTransform(), *cs->shape, c);
+    }
+    for (auto& bs : bodies) {
+        Color c = bs->kinematic ? Color(0.2f, 0.5f, 1)
+                                : (bs->body->isActive() ? Color(0, 1, 0) : Color(0, 0.5f, 0));
+        draw(*bs->body, bs->body->getWorldTransform(), *bs->compound, c);
+    }
+    drawer.color = Color(1, 0, 1);
+    for (VehicleState* v : vehicles)
+        if (v->vehicle) v->vehicle->debugDraw(&drawer);
+    world.setDebugDrawer(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine& e = Engine::Current();
+    if (PhysicsWorld* w = e.GetSystem<PhysicsWorld>()) return *w;
+    return e.AddSystem<PhysicsWorld>();
+}
+
+PhysicsWorld* PhysicsWorld::Find() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
+
+void PhysicsWorld::Animate() {
+    const Engine::Clock& c = Engine::Current().clock();
+    float alpha = c.fixedDeltaTime > 0 ? static_cast<float>(c.fixedAccumulator / c.fixedDeltaTime) : 1.0f;
+    impl_->Interpolate(std::clamp(alpha, 0.0f, 1.0f));
+    impl_->debug.BeginFrame(c.unscaledTime);
+    if (impl_->debug.enabled()) impl_->DrawDebug();
+}
+
+void PhysicsWorld::EndFrame() {}
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->pairs.size()); }
+
+} // namespace engine

@@ -1,0 +1,199 @@
+#pragma once
+
+// The Bullet side of the physics world. Only engine/physics sources include this.
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/physics/DebugLines.h"
+#include "engine/physics/RaycastVehicle.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class Transform;
+} // namespace engine
+
+namespace engine::detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform Pose(Vector3 p, Quaternion q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
+
+// What a Bullet object's user index says its user pointer is.
+enum UserKind : int { KindNone = -1, KindBody = 1, KindCollider = 2 };
+
+struct BodyState;
+struct WorldImpl;
+
+// Sets the pose a kinematic body moves to during the next step.
+struct KinematicMotion : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& out) const override { out = pose; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    size_t index = 0;          // in WorldImpl::colliders
+    BodyState* body = nullptr; // the body it moves with, if any
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;           // triangles of a concave mesh shape
+    std::unique_ptr<btCollisionObject> object;      // static solids and every trigger have their own
+    btTransform local = btTransform::getIdentity(); // relative to the body's centre of mass
+    uint64_t version = 0;                           // transform version last brought in
+    Vector3 builtScale{1, 1, 1};
+    int layer = 0;
+    int childIndex = -1; // in the body's compound shape
+    bool trigger = false;
+    bool shapeDirty = true;
+    bool queued = false; // waiting to be (re)attached
+    bool hullWarned = false;
+};
+
+struct BodyState {
+    Rigidbody* rb = nullptr;
+    size_t index = 0; // in WorldImpl::bodies
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    KinematicMotion motion;
+    std::vector<ColliderState*> colliders; // attached, solid and trigger
+    uint64_t version = 0;
+    int layer = 0;
+    bool kinematic = false;
+    bool massDirty = true;
+    bool dampingDirty = true;
+    float dampingDt = 0;
+    bool moved = false;                                // placed by MovePosition/MoveRotation this step
+    btTransform previous = btTransform::getIdentity(); // before the last step, for interpolation
+    btVector3 preStepVelocity{0, 0, 0};
+};
+
+struct VehicleState {
+    WorldImpl* world = nullptr;
+    Ref<Rigidbody> chassis;
+    std::vector<RaycastVehicle::WheelSettings> wheels;
+    std::vector<float> steering, engine, brake;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    BodyState* builtFor = nullptr;
+    float lastDt = 0.02f;
+};
+
+enum class EventKind { Enter, Stay, Exit };
+
+struct ContactData {
+    btVector3 pointOnA, pointOnB, normalOnB; // normal points from B towards A
+    float distance = 0;
+};
+
+struct PendingEvent {
+    EventKind kind = EventKind::Enter;
+    bool trigger = false;
+    std::pair<uint64_t, uint64_t> key;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> bodyA, bodyB;
+    std::vector<ContactData> contacts;
+    Vector3 velocityA, velocityB;
+    bool cancelled = false;
+};
+
+struct PairState {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    uint64_t seen = 0;
+};
+
+// Accepts a pair of Bullet objects when the layer table, the body kinds and the ignore list allow it.
+struct PairFilter : btOverlapFilterCallback {
+    WorldImpl* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+
+    // Membership.
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void QueueAttach(ColliderState* cs);
+    void Flush();
+    void SyncTransforms();
+    void RebuildBodyKind(BodyState& bs);
+    void UpdateBodyFlags(BodyState& bs);
+    void AddVehicle(VehicleState* v);
+    void RemoveVehicle(VehicleState* v);
+
+    // The step.
+    void Step(float dt);
+    void Interpolate(float alpha);
+
+    // Queries and events.
+    bool LayersCollide(int a, int b) const { return !((ignoreMatrix[a & 31] >> (b & 31)) & 1u); }
+    bool CollidersIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
+    ColliderState* Resolve(const btCollisionObject* o, int childIndex) const;
+    ColliderState* ResolveWrapper(const btCollisionObjectWrapper* w) const;
+    void RemovePairsOf(Collider* c);
+    void Dispatch();
+    void DrawDebug();
+
+    // Helpers.
+    btTransform ColliderWorldPose(const Collider& c) const;
+    btTransform BodyFrame(const BodyState& bs) const; // centre of mass pose from the transform
+    void WriteBack(BodyState& bs, const btTransform& comPose);
+    void RecordVersions(BodyState& bs);
+    void BuildShape(ColliderState& cs);
+    void Detach(ColliderState& cs);
+    void Place(ColliderState& cs);
+    static BodyState* FindBody(const Collider& c);
+    void UpdateMass(BodyState& bs);
+    void AddObject(btCollisionObject* o);
+    void ReAddAll();
+    void BuildVehicle(VehicleState& v, BodyState& bs);
+    void DestroyVehicle(VehicleState& v);
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    btRigidBody fixedBody{0, nullptr, nullptr};
+
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<ColliderState*> attachQueue;
+    std::vector<VehicleState*> vehicles;
+    uint32_t ignoreMatrix[32] = {};
+    std::set<std::pair<uint64_t, uint64_t>> ignoredColliders;
+    bool matrixChanged = false;
+    bool queriesHitTriggers = true;
+    bool autoSyncTransforms = false;
+
+    std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
+    std::deque<PendingEvent> events;
+    bool dispatching = false;
+    uint64_t stepCount = 0;
+    float lastStepDt = 0.02f;
+    btVector3 gravity{0, -9.81f, 0};
+    DebugLines debug;
+};
+
+inline uint64_t KeyOf(const Object& o) {
+    ObjectId id = o.GetInstanceId();
+    return (uint64_t(id.index) << 32) | id.generation;
+}
+
+} // namespace engine::detail
