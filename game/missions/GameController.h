@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/serialize/Template.h"
+
+#include <vector>
+
+namespace game {
+
+class LevelsController;
+
+// The gameplay scene's entry point: the scene-wide references every gameplay component finds each
+// other through. Child 0 of its object is the story-mode root, child 1 the free-mode root; the
+// carried mode decides which one is active. The newest copy wins and dies with its scene.
+class GameController : public engine::Behaviour {
+    CONVOY_COMPONENT(GameController, engine::Behaviour)
+public:
+    static inline engine::Ref<GameController> instance;
+
+    // The objects carrying the minimap, the off-screen indicator, the player roster and the vehicle
+    // follow camera; typed links once those components exist.
+    engine::Ref<engine::GameObject> miniMap;
+    engine::Ref<engine::GameObject> m_OffScreenIndicator;
+    engine::Ref<engine::GameObject> m_playerController;
+    engine::Ref<engine::GameObject> vehicleCamera;
+    engine::Ref<engine::GameObject> fpsCamera;
+    engine::Ref<engine::GameObject> prevFpsCamera;
+    std::vector<engine::Template> ammoTemplates;
+    engine::Ref<engine::Transform> minimapIconsParent;
+    engine::Ref<engine::GameObject> VanWaypointManager;
+    engine::Ref<engine::GameObject> GameCharacters;
+    engine::Ref<engine::GameObject> Traffic;
+    engine::Ref<LevelsController> m_levelController;
+
+    void MakeSingleton(bool shouldUsePreviousObject, bool shouldDestroyOnLoad);
+    // Free mode uses up its one-play unlock; then only the carried mode's root stays active.
+    void LockModes();
+    void ChangeFpsCamera(engine::GameObject* newFpsCamera);
+
+    void Awake() override;
+    void Start() override;
+
+    static void Reflect(engine::TypeBuilder<GameController>& t);
+};
+
+} // namespace game
