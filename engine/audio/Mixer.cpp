@@ -1,0 +1,172 @@
+#include "engine/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kGlideStep = 1.0f / Mixer::kGlideFrames;
+
+float Glide(float current, float target) {
+    if (current < target) return std::min(target, current + kGlideStep);
+    if (current > target) return std::max(target, current - kGlideStep);
+    return current;
+}
+
+float Step(float pitch) { return pitch > 0.0f && std::isfinite(pitch) ? pitch : 0.0f; }
+} // namespace
+
+Mixer::Voice* Mixer::Find(VoiceId id) {
+    for (Voice& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+const Mixer::Voice* Mixer::Find(VoiceId id) const {
+    for (const Voice& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+Mixer::VoiceId Mixer::Start(std::shared_ptr<const AudioClip> clip, const VoiceParams& params,
+                            int64_t startSample, double offsetSeconds) {
+    if (!clip || clip->frames() == 0) return 0;
+    Voice v;
+    v.clip = std::move(clip);
+    v.params = params;
+    v.startSample = startSample;
+    double offset = std::isfinite(offsetSeconds) ? offsetSeconds * kRate : 0.0;
+    v.position = std::clamp(offset, 0.0, static_cast<double>(v.clip->frames()));
+    // A new voice starts at its level; only later changes glide.
+    v.gainLeft = params.gainLeft;
+    v.gainRight = params.gainRight;
+    std::lock_guard lock(mutex_);
+    v.id = nextId_++;
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+void Mixer::Set(VoiceId id, const VoiceParams& params) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) v->params = params;
+}
+
+void Mixer::SetStartSample(VoiceId id, int64_t startSample) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id); v && !v->started) v->startSample = startSample;
+}
+
+void Mixer::Seek(VoiceId id, double seconds) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id); v && !v->finished) {
+        double frames = static_cast<double>(v->clip->frames());
+        double p = std::isfinite(seconds) ? seconds * kRate : 0.0;
+        v->position = v->params.loop ? std::fmod(std::max(0.0, p), frames) : std::clamp(p, 0.0, frames);
+    }
+}
+
+void Mixer::Stop(VoiceId id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+}
+
+void Mixer::StopAll() {
+    std::lock_guard lock(mutex_);
+    voices_.clear();
+}
+
+VoiceState Mixer::State(VoiceId id) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = Find(id);
+    if (!v || v->finished) return VoiceState::None;
+    if (v->params.paused) return VoiceState::Paused;
+    return v->started ? VoiceState::Playing : VoiceState::Scheduled;
+}
+
+double Mixer::Position(VoiceId id) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = Find(id);
+    return v && !v->finished ? v->position / kRate : 0.0;
+}
+
+void Mixer::Collect() {
+    std::vector<Voice> done;
+    {
+        std::lock_guard lock(mutex_);
+        auto it =
+            std::stable_partition(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.finished; });
+        done.assign(std::make_move_iterator(it), std::make_move_iterator(voices_.end()));
+        voices_.erase(it, voices_.end());
+    }
+    // `done` releases its clips here, outside the lock.
+}
+
+size_t Mixer::VoiceCount() const {
+    std::lock_guard lock(mutex_);
+    return voices_.size();
+}
+
+void Mixer::Render(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    if (frames <= 0 || suspended_) return;
+    std::lock_guard lock(mutex_);
+    const int64_t blockStart = mixed_;
+    for (Voice& v : voices_) {
+        if (v.finished || v.params.paused) continue;
+        int first = 0;
+        if (!v.started) {
+            if (v.startSample >= blockStart + frames) continue;
+            first = static_cast<int>(std::max<int64_t>(0, v.startSample - blockStart));
+            v.started = true;
+        }
+        Mix(v, out, first, frames);
+    }
+    mixed_ += frames;
+}
+
+void Mixer::Mix(Voice& v, float* out, int first, int frames) {
+    const AudioClip& clip = *v.clip;
+    const int64_t n = clip.frames();
+    const float* s = clip.samples().data();
+    const bool stereo = clip.channels() == 2;
+    const double step = Step(v.params.pitch);
+    const float targetLeft = v.params.gainLeft, targetRight = v.params.gainRight;
+    if (step == 0.0) {
+        // Held in silence; the level still settles so a later resume does not jump.
+        v.gainLeft = targetLeft;
+        v.gainRight = targetRight;
+        return;
+    }
+    const bool loop = v.params.loop;
+    for (int i = first; i < frames; ++i) {
+        if (v.position >= static_cast<double>(n)) {
+            if (!loop) break;
+            v.position = std::fmod(v.position, static_cast<double>(n));
+        }
+        const int64_t k = static_cast<int64_t>(v.position);
+        const int64_t next = k + 1 < n ? k + 1 : (loop ? 0 : k);
+        const float t = static_cast<float>(v.position - static_cast<double>(k));
+        v.gainLeft = Glide(v.gainLeft, targetLeft);
+        v.gainRight = Glide(v.gainRight, targetRight);
+        float left, right;
+        if (stereo) {
+            left = s[2 * k] + (s[2 * next] - s[2 * k]) * t;
+            right = s[2 * k + 1] + (s[2 * next + 1] - s[2 * k + 1]) * t;
+        } else {
+            left = right = s[k] + (s[next] - s[k]) * t;
+        }
+        out[2 * i] += left * v.gainLeft;
+        out[2 * i + 1] += right * v.gainRight;
+        v.position += step;
+    }
+    // Finished as soon as the last frame has sounded, not a block later; a loop reads as wrapped.
+    if (v.position >= static_cast<double>(n)) {
+        if (loop)
+            v.position = std::fmod(v.position, static_cast<double>(n));
+        else
+            v.finished = true;
+    }
+}
+
+} // namespace engine
