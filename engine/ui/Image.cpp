@@ -1,0 +1,117 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Texture.h"
+#include "engine/serialize/Fields.h"
+
+namespace engine {
+
+CONVOY_REGISTER(Image)
+
+void Image::Reflect(TypeBuilder<Image>& t) {
+    t.Field("sprite", &Image::sprite);
+    t.Field("type", &Image::type);
+    t.Field("fillMethod", &Image::fillMethod);
+    t.Field("fillAmount", &Image::fillAmount);
+    t.Field("fillOrigin", &Image::fillOrigin);
+    t.Field("fillClockwise", &Image::fillClockwise);
+    t.Field("preserveAspect", &Image::preserveAspect);
+    t.Operation("SetFillAmount", &Image::SetFillAmount);
+}
+
+float Image::EffectiveFill() const { return std::isnan(fillAmount) ? 0.0f : Mathf::Clamp01(fillAmount); }
+
+Rect Image::DrawnRect(Rect local) const {
+    if (!preserveAspect || !sprite) return local;
+    Vector2 px = sprite->pixelSize();
+    if (px.x <= 0 || px.y <= 0 || local.width <= 0 || local.height <= 0) return local;
+    float spriteAspect = px.x / px.y;
+    float rectAspect = local.width / local.height;
+    if (spriteAspect > rectAspect) {
+        float h = local.width / spriteAspect;
+        return {local.x, local.y + (local.height - h) * 0.5f, local.width, h};
+    }
+    float w = local.height * spriteAspect;
+    return {local.x + (local.width - w) * 0.5f, local.y, w, local.height};
+}
+
+void Image::EmitPart(const GraphicDraw& draw, UIFrame& frame, Rect whole, Rect part) const {
+    Rect uv{0, 0, 1, 1};
+    std::shared_ptr<const Texture> texture;
+    if (sprite && sprite->texture) {
+        texture = sprite->texture;
+        const Rect& s = sprite->uv;
+        // Fractions of the whole rectangle; v runs down the texture while local y runs up.
+        float fx0 = (part.x - whole.x) / whole.width, fx1 = (part.xMax() - whole.x) / whole.width;
+        float fy0 = (part.y - whole.y) / whole.height, fy1 = (part.yMax() - whole.y) / whole.height;
+        uv = {s.x + s.width * fx0, s.y + s.height * (1.0f - fy1), s.width * (fx1 - fx0), s.height * (fy1 - fy0)};
+    }
+    frame.Emit(draw, part, uv, draw.color, std::move(texture));
+}
+
+void Image::Populate(const GraphicDraw& draw, UIFrame& frame) const {
+    Rect whole = DrawnRect(draw.local);
+    if (whole.width <= 0 || whole.height <= 0) return;
+    if (type == Type::Simple) {
+        EmitPart(draw, frame, whole, whole);
+        return;
+    }
+    float fill = EffectiveFill();
+    if (fill <= 0.0f) return;
+    switch (fillMethod) {
+    case FillMethod::Horizontal: {
+        float w = whole.width * fill;
+        float x = fillOrigin == 1 ? whole.xMax() - w : whole.x;
+        EmitPart(draw, frame, whole, {x, whole.y, w, whole.height});
+        break;
+    }
+    case FillMethod::Vertical: {
+        float h = whole.height * fill;
+        float y = fillOrigin == 1 ? whole.yMax() - h : whole.y;
+        EmitPart(draw, frame, whole, {whole.x, y, whole.width, h});
+        break;
+    }
+    case FillMethod::Radial360:
+        if (fill >= 1.0f) EmitPart(draw, frame, whole, whole);
+        else EmitRadial(draw, frame, whole, fill);
+        break;
+    }
+}
+
+// Quads cannot draw a wedge, so the pie is a grid of cells whose centres lie inside the swept angle,
+// with each row's runs of cells merged into one quad.
+void Image::EmitRadial(const GraphicDraw& draw, UIFrame& frame, Rect whole, float fill) const {
+    Rect screen = draw.ToScreen(whole);
+    int cells = std::clamp(static_cast<int>(std::max(screen.width, screen.height) / 4.0f), 8, 48);
+    float cw = whole.width / static_cast<float>(cells), ch = whole.height / static_cast<float>(cells);
+    // Start direction of the sweep in the unit square around the centre.
+    static constexpr float kStart[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    int origin = ((fillOrigin % 4) + 4) % 4;
+    float startAngle = std::atan2(kStart[origin][1], kStart[origin][0]);
+    float limit = fill * 2.0f * Mathf::PI;
+    auto inside = [&](int col, int row) {
+        float x = (static_cast<float>(col) + 0.5f) / static_cast<float>(cells) * 2.0f - 1.0f;
+        float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(cells) * 2.0f - 1.0f;
+        float a = std::atan2(y, x) - startAngle; // counter-clockwise from the start
+        if (fillClockwise) a = -a;
+        a = std::fmod(a, 2.0f * Mathf::PI);
+        if (a < 0) a += 2.0f * Mathf::PI;
+        return a < limit;
+    };
+    for (int row = 0; row < cells; ++row) {
+        int col = 0;
+        while (col < cells) {
+            while (col < cells && !inside(col, row)) ++col;
+            int first = col;
+            while (col < cells && inside(col, row)) ++col;
+            if (col > first)
+                EmitPart(draw, frame, whole,
+                         {whole.x + cw * static_cast<float>(first), whole.y + ch * static_cast<float>(row),
+                          cw * static_cast<float>(col - first), ch});
+        }
+    }
+}
+
+} // namespace engine
