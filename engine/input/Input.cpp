@@ -1,81 +1,111 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/InputState.h"
+#include "engine/input/InputSystem.h"
+
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 namespace engine {
 namespace {
 
-struct ButtonState {
-    bool down = false;      // current
-    bool wasDown = false;   // at the previous frame
-    bool pressed = false;   // went down during the frame being built
-    bool released = false;
-    bool downEdge = false;  // what GetButtonDown reports this frame
-    bool upEdge = false;
-};
+detail::NamedState* Read() {
+    InputSystem* s = InputSystem::Find();
+    return s ? &s->named() : nullptr;
+}
 
-struct State {
-    std::map<std::string, float, std::less<>> axes;
-    std::map<std::string, ButtonState, std::less<>> buttons;
-};
+detail::NamedState* Write() { return Engine::HasCurrent() ? &InputSystem::Get().named() : nullptr; }
 
-State& S() {
-    static State s;
-    return s;
+const detail::NamedButton* FindButton(std::string_view name) {
+    detail::NamedState* s = Read();
+    if (!s) return nullptr;
+    auto it = s->buttons.find(name);
+    return it == s->buttons.end() ? nullptr : &it->second;
+}
+
+float Pick(const detail::NamedAxis& a, float fed) {
+    if (!a.scripted) return fed;
+    return std::fabs(fed) > std::fabs(*a.scripted) ? fed : *a.scripted;
 }
 
 } // namespace
 
-float Input::GetAxis(std::string_view name) { return GetAxisRaw(name); }
+float Input::GetAxis(std::string_view name) {
+    detail::NamedState* s = Read();
+    if (!s) return 0.0f;
+    auto it = s->axes.find(name);
+    return it == s->axes.end() ? 0.0f : Pick(it->second, it->second.fed);
+}
 
 float Input::GetAxisRaw(std::string_view name) {
-    auto& a = S().axes;
-    auto it = a.find(name);
-    return it == a.end() ? 0.0f : it->second;
+    detail::NamedState* s = Read();
+    if (!s) return 0.0f;
+    auto it = s->axes.find(name);
+    return it == s->axes.end() ? 0.0f : Pick(it->second, it->second.fedRaw);
 }
 
 bool Input::GetButton(std::string_view name) {
-    auto& b = S().buttons;
-    auto it = b.find(name);
-    return it != b.end() && it->second.down;
+    const detail::NamedButton* b = FindButton(name);
+    return b && b->held;
 }
 
 bool Input::GetButtonDown(std::string_view name) {
-    auto& b = S().buttons;
-    auto it = b.find(name);
-    return it != b.end() && it->second.downEdge;
+    const detail::NamedButton* b = FindButton(name);
+    return b && b->down;
 }
 
 bool Input::GetButtonUp(std::string_view name) {
-    auto& b = S().buttons;
-    auto it = b.find(name);
-    return it != b.end() && it->second.upEdge;
+    const detail::NamedButton* b = FindButton(name);
+    return b && b->up;
 }
 
 void Input::SetAxis(std::string_view name, float value) {
-    S().axes[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+    if (detail::NamedState* s = Write()) s->axes[std::string(name)].scripted = std::clamp(value, -1.0f, 1.0f);
 }
 
 void Input::SetButton(std::string_view name, bool down) {
-    ButtonState& b = S().buttons[std::string(name)];
-    if (down && !b.down) b.pressed = true;
-    if (!down && b.down) b.released = true;
-    b.down = down;
+    if (detail::NamedState* s = Write()) s->buttons[std::string(name)].scripted.Set(down);
 }
 
 void Input::ClearScripted() {
-    S().axes.clear();
-    S().buttons.clear();
+    detail::NamedState* s = Read();
+    if (!s) return;
+    for (auto& [name, a] : s->axes)
+        a.scripted.reset();
+    // Releasing what a script held shows as going up in the next frame, like a player letting go.
+    for (auto& [name, b] : s->buttons)
+        b.scripted.Set(false);
+}
+
+void Input::FeedAxis(std::string_view name, float value, float raw) {
+    detail::NamedState* s = Write();
+    if (!s) return;
+    detail::NamedAxis& a = s->axes[std::string(name)];
+    // Two feeders of one name: the one pushed furthest wins.
+    if (std::fabs(value) > std::fabs(a.fed)) a.fed = value;
+    if (std::fabs(raw) > std::fabs(a.fedRaw)) a.fedRaw = raw;
+}
+
+void Input::FeedButton(std::string_view name, bool held, bool tapped) {
+    detail::NamedState* s = Write();
+    if (!s) return;
+    detail::NamedButton& b = s->buttons[std::string(name)];
+    b.fed = b.fed || held;
+    b.fedTapped = b.fedTapped || tapped;
 }
 
 void Input::BeginFrame() {
-    for (auto& [name, b] : S().buttons) {
-        // A press and release within one frame still shows as down then up.
-        b.downEdge = b.pressed;
-        b.upEdge = b.released;
-        b.pressed = b.released = false;
-        b.wasDown = b.down;
+    detail::NamedState* s = Read();
+    if (!s) return;
+    for (auto& [name, b] : s->buttons) {
+        detail::Edges& sc = b.scripted;
+        b.wasHeld = b.held;
+        b.held = sc.held || b.fed;
+        // A press and release inside one frame still shows as down and up.
+        bool tapped = !b.held && !b.wasHeld && (sc.pressed || b.fedTapped);
+        b.down = (b.held && !b.wasHeld) || tapped;
+        b.up = (!b.held && b.wasHeld) || tapped;
+        sc.Latch();
     }
 }
 

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace engine {
+
+// Keys by what is printed on them, plus the mouse buttons so that a binding can name either.
+enum class KeyCode {
+    None,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadPeriod,
+    KeypadDivide,
+    KeypadMultiply,
+    KeypadMinus,
+    KeypadPlus,
+    KeypadEnter,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Space,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    CapsLock,
+    Minus,
+    Equals,
+    LeftBracket,
+    RightBracket,
+    Backslash,
+    Semicolon,
+    Quote,
+    BackQuote,
+    Comma,
+    Period,
+    Slash,
+    Mouse0,
+    Mouse1,
+    Mouse2,
+    Mouse3,
+    Mouse4,
+    Count
+};
+
+constexpr int KeyCodeCount = static_cast<int>(KeyCode::Count);
+
+// "W", "LeftShift", "Mouse0": the names content uses for bindings.
+std::string_view KeyCodeName(KeyCode key);
+std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+
+// The key for an SDL keycode (SDL_Keycode); None for keys the game has no name for.
+KeyCode KeyCodeFromSdl(int sdlKeycode);
+// Mouse button 0 (left), 1 (right), 2 (middle), 3, 4 as keys.
+KeyCode MouseButtonKey(int button);
+
+} // namespace engine
