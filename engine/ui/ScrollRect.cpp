@@ -113,7 +113,8 @@ void ScrollRect::OnBeginDrag(const PointerData& p) {
     dragging_ = true;
     dragPointer_ = p.pointerId;
     velocity_ = Vector2::Zero();
-    pointerStart_ = view->ScreenToLocal(p.position);
+    // From where the finger went down, so the content stays under it through the drag threshold.
+    pointerStart_ = view->ScreenToLocal(p.pressPosition);
     contentStart_ = content->anchoredPosition();
     onBeginDrag.Invoke();
 }

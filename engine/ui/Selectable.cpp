@@ -59,15 +59,23 @@ void Selectable::RefreshTint(bool groupsAllow) {
 void Selectable::OnPointerEnter(const PointerData& p) {
     if (std::find(hovering_.begin(), hovering_.end(), p.pointerId) == hovering_.end())
         hovering_.push_back(p.pointerId);
+    RefreshTint(GroupState::Of(gameObject()).interactable);
 }
 
-void Selectable::OnPointerExit(const PointerData& p) { std::erase(hovering_, p.pointerId); }
+void Selectable::OnPointerExit(const PointerData& p) {
+    std::erase(hovering_, p.pointerId);
+    RefreshTint(GroupState::Of(gameObject()).interactable);
+}
 
 void Selectable::OnPointerDown(const PointerData& p) {
     if (!IsHeldBy(p.pointerId)) pressing_.push_back(p.pointerId);
+    RefreshTint(GroupState::Of(gameObject()).interactable);
 }
 
-void Selectable::OnPointerUp(const PointerData& p) { std::erase(pressing_, p.pointerId); }
+void Selectable::OnPointerUp(const PointerData& p) {
+    std::erase(pressing_, p.pointerId);
+    RefreshTint(GroupState::Of(gameObject()).interactable);
+}
 
 void Selectable::OnDisable() {
     pressing_.clear();
