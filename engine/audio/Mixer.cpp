@@ -41,7 +41,15 @@ Mixer::VoiceId Mixer::Start(std::shared_ptr<const AudioClip> clip, const VoicePa
     // A new voice starts at its level; only later changes glide.
     v.gainLeft = params.gainLeft;
     v.gainRight = params.gainRight;
+    std::shared_ptr<const AudioClip> evicted; // released after the lock
     std::lock_guard lock(mutex_);
+    if (voices_.size() >= kMaxVoices) {
+        auto oldest =
+            std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return !o.params.loop; });
+        if (oldest == voices_.end()) return 0;
+        evicted = std::move(oldest->clip);
+        voices_.erase(oldest);
+    }
     v.id = nextId_++;
     voices_.push_back(std::move(v));
     return voices_.back().id;
@@ -67,13 +75,18 @@ void Mixer::Seek(VoiceId id, double seconds) {
 }
 
 void Mixer::Stop(VoiceId id) {
+    std::shared_ptr<const AudioClip> clip; // freed outside the lock
     std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+    auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
+    if (it == voices_.end()) return;
+    clip = std::move(it->clip);
+    voices_.erase(it);
 }
 
 void Mixer::StopAll() {
+    std::vector<Voice> gone;
     std::lock_guard lock(mutex_);
-    voices_.clear();
+    gone.swap(voices_);
 }
 
 VoiceState Mixer::State(VoiceId id) const {

@@ -30,10 +30,14 @@ public:
     static constexpr int kRate = AudioClip::kMixerRate;
     // Gains glide at most this many frames from 0 to 1, so fades, pans and mutes do not click.
     static constexpr int kGlideFrames = 480;
+    // Beyond this many voices a new one takes the place of the oldest that does not loop, so a
+    // runaway caller cannot stall the audio thread; when every voice loops the new one is refused.
+    static constexpr size_t kMaxVoices = 256;
 
     // Main thread.
     // Plays `clip` from `offsetSeconds` into it. `startSample` is the clock frame at which the first
-    // sample sounds; one that has passed (or -1) means as soon as possible. Returns 0 for no clip.
+    // sample sounds; one that has passed (or -1) means as soon as possible. Returns 0 for no clip
+    // (or no room, see kMaxVoices).
     VoiceId Start(std::shared_ptr<const AudioClip> clip, const VoiceParams& params, int64_t startSample = -1,
                   double offsetSeconds = 0.0);
     void Set(VoiceId id, const VoiceParams& params);

@@ -1,6 +1,7 @@
 #include "engine/audio/VorbisDecoder.h"
 
 #include <climits>
+#include <vector>
 
 // Debian ships the whole decoder as this header; this is the one place it is compiled.
 #include <stb/stb_vorbis.h>
@@ -10,6 +11,7 @@ namespace engine::detail {
 namespace {
 // Anything longer is not a sound effect or a music loop; refuse rather than allocate gigabytes.
 constexpr unsigned kMaxFrames = 48000u * 60u * 10u;
+constexpr size_t kArenaStart = 256 * 1024, kArenaMax = 16 * 1024 * 1024;
 } // namespace
 
 bool DecodeVorbis(std::span<const uint8_t> bytes, DecodedSound& out, std::string& error) {
@@ -17,8 +19,17 @@ bool DecodeVorbis(std::span<const uint8_t> bytes, DecodedSound& out, std::string
         error = "Ogg Vorbis file too large";
         return false;
     }
+    // The decoder works inside memory we own: on some damaged streams it would otherwise leak what
+    // it allocated before giving up. Headers asking for more than the cap are refused.
+    std::vector<char> arena(kArenaStart);
     int code = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    stb_vorbis* v = nullptr;
+    for (;;) {
+        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
+        if (v || code != VORBIS_outofmem || arena.size() >= kArenaMax) break;
+        arena.assign(arena.size() * 4, 0);
+    }
     if (!v) {
         error = "not a valid Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
         return false;

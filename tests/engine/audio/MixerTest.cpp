@@ -268,3 +268,24 @@ TEST(Mixer, NoClipNoVoice) {
     EXPECT_EQ(mixer.Start(AudioClip::FromSamples({}, 1, AudioClip::kMixerRate), Gains(1, 1)), 0u);
     EXPECT_EQ(mixer.State(0), VoiceState::None);
 }
+
+TEST(Mixer, AtTheVoiceLimitTheOldestOneShotMakesRoom) {
+    Mixer mixer;
+    auto clip = Constant(100, 0.001f);
+    auto music = mixer.Start(clip, WithPitch(1.0f, true));
+    std::vector<Mixer::VoiceId> shots;
+    for (size_t i = 1; i < Mixer::kMaxVoices; ++i)
+        shots.push_back(mixer.Start(clip, Gains(1, 1)));
+    EXPECT_EQ(mixer.VoiceCount(), Mixer::kMaxVoices);
+    auto extra = mixer.Start(clip, Gains(1, 1));
+    EXPECT_NE(extra, 0u);
+    EXPECT_EQ(mixer.VoiceCount(), Mixer::kMaxVoices);
+    EXPECT_EQ(mixer.State(music), VoiceState::Scheduled); // the loop is kept
+    EXPECT_EQ(mixer.State(shots.front()), VoiceState::None);
+    EXPECT_EQ(mixer.State(shots[1]), VoiceState::Scheduled);
+
+    Mixer loops;
+    for (size_t i = 0; i < Mixer::kMaxVoices; ++i)
+        loops.Start(clip, WithPitch(1.0f, true));
+    EXPECT_EQ(loops.Start(clip, Gains(1, 1)), 0u);
+}
