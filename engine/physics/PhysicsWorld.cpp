@@ -698,6 +698,11 @@ void WorldImpl::Step(float dt) {
             float maxW = bs.rb->maxAngularVelocity_;
             btVector3 w = b.getAngularVelocity();
             if (maxW >= 0 && w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
+            if (bs.rb->constraints_ != RigidbodyConstraints::None) {
+                // Gyroscopic terms bypass the angular factor; frozen axes stay exactly still.
+                b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+                b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+            }
             if (b.isActive() || bs.moved) WriteBack(bs, b.getWorldTransform());
         } else if (bs.moved) {
             WriteBack(bs, bs.motion.pose);
