@@ -13,7 +13,7 @@ class Texture;
 // One screen-space quad: pixel coordinates of the drawable, origin at the top left.
 struct Quad2D {
     Rect rect;
-    Rect uv{0, 0, 1, 1};
+    Rect uv{0, 0, 1, 1}; // part of the texture, in image space: (0, 0) is its top-left corner
     Color color = Color::White();
     std::shared_ptr<const Texture> texture; // none: a plain colour
     // Text atlases store coverage in the alpha channel only.

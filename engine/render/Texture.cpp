@@ -1,8 +1,22 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Log.h"
+#include "engine/render/AssetFiles.h"
+#include "engine/serialize/ReadContext.h"
+
+#include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 namespace engine {
+
+uint64_t Texture::NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const uint8_t* rgba, std::string path) {
     auto t = std::make_shared<Texture>();
@@ -14,9 +28,82 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const uint8_
     return t;
 }
 
+std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+        error = "no image data";
+        return nullptr;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!data) {
+        error = std::string("not a readable PNG or JPEG image (") + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    auto t = FromPixels(w, h, data);
+    stbi_image_free(data);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + file;
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto t = Decode(bytes.data(), bytes.size(), error);
+    if (!t)
+        error = file + ": " + error;
+    else
+        t->path = file;
+    return t;
+}
+
+std::shared_ptr<const Texture> Texture::White() {
+    static const std::shared_ptr<const Texture> white = [] {
+        const uint8_t px[4] = {255, 255, 255, 255};
+        return FromPixels(1, 1, px, "builtin:white");
+    }();
+    return white;
+}
+
+uint32_t Texture::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
 void Texture::Update(const uint8_t* rgba) {
     if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
     ++version_;
+}
+
+bool Texture::SavePng(const std::string& file) const {
+    if (width_ == 0 || height_ == 0) {
+        Log::Error("cannot write ", file, ": the image is empty");
+        return false;
+    }
+    if (!stbi_write_png(file.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+        Log::Error("cannot write ", file);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Texture> AssetLoader<Texture>::Load(const std::string& path, ReadContext& ctx) {
+    return LoadAssetOnce<Texture>("texture", path, ctx, [&]() -> std::shared_ptr<Texture> {
+        auto file = ResolveAssetFile(path, ctx);
+        if (file.empty()) return nullptr;
+        std::string error;
+        auto t = Texture::Load(file.string(), error);
+        if (!t) {
+            ctx.Error("texture \"" + path + "\": " + error);
+            return nullptr;
+        }
+        t->path = path;
+        return t;
+    });
 }
 
 } // namespace engine

@@ -7,22 +7,51 @@
 
 namespace engine {
 
+class ReadContext;
+template <class A>
+struct AssetLoader;
+
 // An RGBA8 image the renderer can draw. Pixels stay on the CPU side too, so the headless backend and
 // tests can read them; the GL backend uploads on first use and again after Update.
 class Texture {
 public:
-    static std::shared_ptr<Texture> FromPixels(int width, int height, const uint8_t* rgba, std::string path = {});
+    static std::shared_ptr<Texture> FromPixels(int width, int height, const uint8_t* rgba,
+                                               std::string path = {});
+    // Decodes a PNG or JPEG file or buffer. Null (with `error` set) when it cannot be read.
+    static std::shared_ptr<Texture> Load(const std::string& file, std::string& error);
+    static std::shared_ptr<Texture> Decode(const uint8_t* bytes, size_t size, std::string& error);
+    // One white pixel: what an untextured material samples.
+    static std::shared_ptr<const Texture> White();
+
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The pixel at x, y (row 0 at the top), packed as 0xRRGGBBAA; 0 outside the image.
+    uint32_t PixelAt(int x, int y) const;
     void Update(const uint8_t* rgba);
     uint64_t version() const { return version_; }
+    // Unique for the life of the process, so caches never mistake a new texture for a freed one.
+    uint64_t id() const { return id_; }
+    // Writes the image as a PNG; false (with a log line naming the file) on failure.
+    bool SavePng(const std::string& file) const;
+
     std::string path;
+    // Sampling: tiled (scrolling water, roads) or clamped (sprites, atlases); mipmapped when minified.
+    bool repeat = true;
+    bool mipmaps = true;
 
 private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
+    uint64_t id_ = NextId();
+    static uint64_t NextId();
+};
+
+// Texture fields are authored as a content path to a PNG or JPEG file.
+template <>
+struct AssetLoader<Texture> {
+    static std::shared_ptr<Texture> Load(const std::string& path, ReadContext& ctx);
 };
 
 } // namespace engine

@@ -1,0 +1,760 @@
+#include "engine/render/GlBackend.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/GraphicsContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+#include <cstddef>
+#include <cstring>
+#include <epoxy/gl.h>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+// ---- shaders: written once for GLSL 3.30 core and GLSL ES 3.00 ----
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The cofactor matrix carries normals through non-uniform scale without an inverse.
+    vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
+    mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+    float det = dot(c0, cross(c1, c2));
+    vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor * aTint;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFogAndLights = R"(
+uniform vec3 uCameraPos;
+uniform vec4 uFog; // start, end, on
+uniform vec3 uFogColor;
+vec3 ApplyFog(vec3 color, vec3 world) {
+    if (uFog.z < 0.5) return color;
+    float f = clamp((length(world - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    return mix(color, uFogColor, f);
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform float uCutoff;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];   // position, type (0 spot, 1 directional, 2 point)
+uniform vec4 uLightDir[8];   // direction it shines, cosine of the cone's half angle
+uniform vec4 uLightColor[8]; // colour times intensity, range
+void main() {
+    vec4 albedo = texture(uTexture, vUv) * uColor * vColor;
+    if (albedo.a < uCutoff) discard;
+    vec3 color = albedo.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        // Hemisphere ambient: faces turned to the sky get a little more.
+        vec3 light = uAmbient * (0.75 + 0.25 * n.y);
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uLightCount) break;
+            vec3 l;
+            float atten = 1.0;
+            if (uLightPos[i].w == 1.0) {
+                l = -uLightDir[i].xyz;
+            } else {
+                vec3 d = uLightPos[i].xyz - vWorld;
+                float dist = length(d);
+                l = d / max(dist, 1e-4);
+                float r = clamp(dist / uLightColor[i].w, 0.0, 1.0);
+                atten = (1.0 - r * r) * (1.0 - r * r);
+                if (uLightPos[i].w == 0.0) {
+                    float outer = uLightDir[i].w;
+                    atten *= smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
+                }
+            }
+            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * atten;
+        }
+        color *= light;
+    }
+    color += uEmission;
+    oColor = vec4(ApplyFog(color, vWorld), albedo.a);
+}
+)";
+
+const char* kDynamicVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDynamicFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uAlphaOnly;
+uniform float uCutoff;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    vec4 c = uAlphaOnly != 0 ? vec4(vColor.rgb, vColor.a * t.a) : t * vColor * uColor;
+    if (c.a < uCutoff) discard;
+    oColor = vec4(ApplyFog(c.rgb, vWorld), c.a);
+}
+)";
+
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+layout(location = 0) out vec4 oColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.4));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
+    GLuint s = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = glGetUniformLocation(id, name);
+        uniforms.emplace(name, loc);
+        return loc;
+    }
+};
+
+bool Link(Program& p, const std::string& header, const std::string& vs, const std::string& fs,
+          const char* what) {
+    std::string log;
+    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, log);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, header + fs, log) : 0;
+    if (!v || !f) {
+        Log::Error("GL: the ", what, " shader does not compile: ", log);
+        if (v) glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
+        Log::Error("GL: the ", what, " shader does not link: ", buf);
+        return false;
+    }
+    glUseProgram(p.id);
+    glUniform1i(p.U("uTexture"), 0);
+    return true;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+constexpr GLuint kInstanceAttrib = 4;
+
+} // namespace
+
+struct GlBackend::Impl {
+    std::shared_ptr<GraphicsContext> context;
+    std::string description;
+    bool es = false;
+    Program mesh, dynamic, sky;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int width = 0, height = 0;
+    GLuint instanceVbo = 0, dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0, skyVao = 0;
+    size_t instanceCapacity = 0, dynamicVertexCapacity = 0, dynamicIndexCapacity = 0;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    uint64_t frame = 0;
+    bool frameStarted = false;
+
+    ~Impl() {
+        if (!context) return;
+        context->MakeCurrent();
+        for (auto& [id, m] : meshes)
+            Free(m);
+        for (auto& [id, t] : textures)
+            glDeleteTextures(1, &t.id);
+        for (Program* p : {&mesh, &dynamic, &sky})
+            if (p->id) glDeleteProgram(p->id);
+        GLuint buffers[] = {instanceVbo, dynamicVbo, dynamicIbo};
+        glDeleteBuffers(3, buffers);
+        GLuint vaos[] = {dynamicVao, skyVao};
+        glDeleteVertexArrays(2, vaos);
+        DeleteTarget();
+    }
+
+    static void Free(GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint b[] = {m.vbo, m.ibo};
+        glDeleteBuffers(2, b);
+    }
+
+    void DeleteTarget() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        GLuint rbs[] = {colorRb, depthRb};
+        glDeleteRenderbuffers(2, rbs);
+        fbo = colorRb = depthRb = 0;
+    }
+
+    bool Init() {
+        int version = epoxy_gl_version();
+        es = !epoxy_is_desktop_gl();
+        description = Log::Join(reinterpret_cast<const char*>(glGetString(GL_VERSION)), " / ",
+                                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        if ((!es && version < 33) || (es && version < 30)) {
+            Log::Error("GL: OpenGL 3.3 or GLES 3.0 is needed, the context has ", description);
+            return false;
+        }
+        std::string header =
+            es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+        if (!Link(mesh, header, kMeshVertex, std::string(kFogAndLights) + kMeshFragment, "mesh") ||
+            !Link(dynamic, header, kDynamicVertex, std::string(kFogAndLights) + kDynamicFragment,
+                  "particle") ||
+            !Link(sky, header, kSkyVertex, kSkyFragment, "sky"))
+            return false;
+
+        glGenBuffers(1, &instanceVbo);
+        glGenVertexArrays(1, &skyVao);
+        glGenVertexArrays(1, &dynamicVao);
+        glGenBuffers(1, &dynamicVbo);
+        glGenBuffers(1, &dynamicIbo);
+        glBindVertexArray(dynamicVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo);
+        const GLsizei stride = sizeof(DynamicVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+        glBindVertexArray(0);
+        GLenum err = glGetError();
+        if (err != GL_NO_ERROR) {
+            Log::Error("GL: setting up failed with error 0x", std::hex, err);
+            return false;
+        }
+        Log::Info("GL backend on ", description);
+        return true;
+    }
+
+    void EnsureTarget(int w, int h) {
+        if (fbo && w == width && h == height) return;
+        DeleteTarget();
+        width = w;
+        height = h;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colorRb);
+        glGenRenderbuffers(1, &depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GL: the ", w, "x", h, " frame buffer is incomplete");
+    }
+
+    GLuint TextureFor(const Texture* t) {
+        if (!t) t = Texture::White().get();
+        GpuTexture& g = textures[t->id()];
+        g.lastUsed = frame;
+        if (g.id && g.version == t->version()) return g.id;
+        if (!g.id) glGenTextures(1, &g.id);
+        g.version = t->version();
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        int w = std::max(1, t->width()), h = std::max(1, t->height());
+        // Row 0 of an image is its top; GL's first row is the bottom, where v = 0 samples.
+        std::vector<uint8_t> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+        if (t->width() > 0 && t->height() > 0) {
+            size_t row = static_cast<size_t>(w) * 4;
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&flipped[static_cast<size_t>(h - 1 - y) * row],
+                            &t->pixels()[static_cast<size_t>(y) * row], row);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (t->mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+        return g.id;
+    }
+
+    GpuMesh& MeshFor(const Mesh& m) {
+        GpuMesh& g = meshes[m.id()];
+        g.lastUsed = frame;
+        if (g.vao && g.version == m.version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        g.version = m.version();
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        // Indices past the vertices would read outside the buffer: such triangles are dropped.
+        std::vector<uint32_t> safe;
+        const std::vector<uint32_t>* idx = &m.indices;
+        for (uint32_t i : m.indices)
+            if (i >= m.vertices.size()) {
+                safe = m.indices;
+                for (size_t k = 0; k + 2 < safe.size(); k += 3)
+                    if (safe[k] >= m.vertices.size() || safe[k + 1] >= m.vertices.size() ||
+                        safe[k + 2] >= m.vertices.size())
+                        safe[k] = safe[k + 1] = safe[k + 2] = 0;
+                idx = &safe;
+                break;
+            }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx->size() * sizeof(uint32_t)),
+                     idx->data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 5; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        return g;
+    }
+
+    void Evict() {
+        if (frame % 120 != 0) return;
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.lastUsed + 600 < frame) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else
+                ++it;
+        for (auto it = textures.begin(); it != textures.end();)
+            if (it->second.lastUsed + 600 < frame) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else
+                ++it;
+    }
+
+    template <class T>
+    static void Upload(GLenum target, GLuint buffer, const std::vector<T>& data, size_t& capacity) {
+        glBindBuffer(target, buffer);
+        size_t bytes = data.size() * sizeof(T);
+        if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+        // Fresh storage each time, so the driver need not wait for draws still reading the old.
+        glBufferData(target, static_cast<GLsizeiptr>(std::max<size_t>(capacity, 16)), nullptr,
+                     GL_STREAM_DRAW);
+        if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data());
+    }
+
+    static void Blend(BlendMode b) {
+        switch (b) {
+        case BlendMode::Opaque:
+        case BlendMode::Cutout:
+            glDisable(GL_BLEND);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        }
+    }
+
+    void SetViewUniforms(Program& p, const RenderView& v, bool additive) {
+        glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, v.viewProjection.m);
+        glUniform3f(p.U("uCameraPos"), v.position.x, v.position.y, v.position.z);
+        glUniform4f(p.U("uFog"), v.fog.start, v.fog.end, v.fog.enabled ? 1.0f : 0.0f, 0.0f);
+        // Light added through fog fades to nothing, not to the fog's colour.
+        Color fc = additive ? Color::Black() : v.fog.color;
+        glUniform3f(p.U("uFogColor"), fc.r, fc.g, fc.b);
+    }
+
+    void Draw(const RenderView& v, const DrawBatch& b) {
+        const Material& m = *b.material;
+        Blend(m.blend);
+        if (m.doubleSided || !b.mesh)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get()));
+        float cutoff = m.blend == BlendMode::Cutout ? m.alphaCutoff : (m.transparent() ? 0.002f : -1.0f);
+        if (b.mesh) {
+            SubMesh sm = b.mesh->GetSubMesh(b.submesh);
+            if (sm.indexCount == 0 || b.count == 0) return;
+            glUseProgram(mesh.id);
+            SetViewUniforms(mesh, v, m.blend == BlendMode::Additive);
+            glUniform4f(mesh.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform3f(mesh.U("uEmission"), m.emissionColor.r, m.emissionColor.g, m.emissionColor.b);
+            glUniform4f(mesh.U("uUvTransform"), m.mainTextureScale.x, m.mainTextureScale.y,
+                        m.mainTextureOffset.x, m.mainTextureOffset.y);
+            glUniform1i(mesh.U("uUnlit"), m.unlit ? 1 : 0);
+            glUniform1f(mesh.U("uCutoff"), cutoff);
+            GpuMesh& g = MeshFor(*b.mesh);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const GLsizei stride = sizeof(InstanceData);
+            size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+            glVertexAttribPointer(kInstanceAttrib + 4, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<size_t>(sm.firstIndex) * sizeof(uint32_t)),
+                static_cast<GLsizei>(b.count));
+        } else {
+            if (b.count == 0) return;
+            glUseProgram(dynamic.id);
+            SetViewUniforms(dynamic, v, m.blend == BlendMode::Additive);
+            glUniform4f(dynamic.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform1i(dynamic.U("uAlphaOnly"), 0);
+            glUniform1f(dynamic.U("uCutoff"), cutoff);
+            glBindVertexArray(dynamicVao);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)));
+        }
+    }
+
+    void DrawSky(const RenderView& v) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky.id);
+        Matrix4x4 inv = v.viewProjection.Inverse();
+        glUniformMatrix4fv(sky.U("uInvViewProj"), 1, GL_FALSE, inv.m);
+        glUniform3f(sky.U("uTop"), v.sky.top.r, v.sky.top.g, v.sky.top.b);
+        glUniform3f(sky.U("uHorizon"), v.sky.horizon.r, v.sky.horizon.g, v.sky.horizon.b);
+        glUniform3f(sky.U("uBottom"), v.sky.bottom.r, v.sky.bottom.g, v.sky.bottom.b);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void DrawView(const RenderView& v) {
+        GLint x = static_cast<GLint>(std::lround(v.pixelRect.x)),
+              y = static_cast<GLint>(std::lround(v.pixelRect.y));
+        GLsizei w = static_cast<GLsizei>(std::lround(v.pixelRect.width)),
+                h = static_cast<GLsizei>(std::lround(v.pixelRect.height));
+        glViewport(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        switch (v.clear) {
+        case CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(v);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+        }
+
+        Upload(GL_ARRAY_BUFFER, instanceVbo, v.instances, instanceCapacity);
+        glBindVertexArray(dynamicVao);
+        Upload(GL_ARRAY_BUFFER, dynamicVbo, v.dynamicVertices, dynamicVertexCapacity);
+        Upload(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo, v.dynamicIndices, dynamicIndexCapacity);
+
+        // Lights are the same for every draw of the view.
+        glUseProgram(mesh.id);
+        glUniform3f(mesh.U("uAmbient"), v.ambient.r, v.ambient.g, v.ambient.b);
+        GLfloat pos[32] = {}, dir[32] = {}, col[32] = {};
+        int n = static_cast<int>(std::min(v.lights.size(), RenderView::kMaxLights));
+        for (int i = 0; i < n; ++i) {
+            const LightData& l = v.lights[static_cast<size_t>(i)];
+            Vector3 d = l.direction.Normalized();
+            float type = l.type == LightType::Spot ? 0.0f : (l.type == LightType::Directional ? 1.0f : 2.0f);
+            float cosHalf = std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad);
+            float p4[4] = {l.position.x, l.position.y, l.position.z, type}, d4[4] = {d.x, d.y, d.z, cosHalf},
+                  c4[4] = {l.color.r, l.color.g, l.color.b, l.range};
+            std::memcpy(pos + i * 4, p4, sizeof p4);
+            std::memcpy(dir + i * 4, d4, sizeof d4);
+            std::memcpy(col + i * 4, c4, sizeof c4);
+        }
+        glUniform1i(mesh.U("uLightCount"), n);
+        glUniform4fv(mesh.U("uLightPos"), 8, pos);
+        glUniform4fv(mesh.U("uLightDir"), 8, dir);
+        glUniform4fv(mesh.U("uLightColor"), 8, col);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        for (const auto& b : v.opaque)
+            Draw(v, b);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        for (const auto& b : v.decals)
+            Draw(v, b);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        for (const auto& b : v.transparent)
+            Draw(v, b);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    void Overlay(const std::vector<Draw2D::Batch>& batches, int w, int h) {
+        if (batches.empty()) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(dynamic.id);
+        Matrix4x4 ortho = Matrix4x4::Ortho(0, static_cast<float>(w), static_cast<float>(h), 0, -1, 1);
+        glUniformMatrix4fv(dynamic.U("uViewProj"), 1, GL_FALSE, ortho.m);
+        glUniform4f(dynamic.U("uFog"), 0, 1, 0, 0);
+        glUniform4f(dynamic.U("uColor"), 1, 1, 1, 1);
+        glUniform1f(dynamic.U("uCutoff"), -1.0f);
+        glBindVertexArray(dynamicVao);
+        glActiveTexture(GL_TEXTURE0);
+
+        std::vector<DynamicVertex> verts;
+        std::vector<uint32_t> indices;
+        for (const auto& batch : batches) {
+            if (batch.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                int sx = static_cast<int>(std::floor(batch.clip.x)),
+                    sy = static_cast<int>(std::floor(batch.clip.y));
+                int sw = static_cast<int>(std::ceil(batch.clip.width)),
+                    sh = static_cast<int>(std::ceil(batch.clip.height));
+                glScissor(sx, height - (sy + sh), std::max(0, sw), std::max(0, sh));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            // Runs of quads with the same texture go in one draw.
+            size_t i = 0;
+            while (i < batch.quads.size()) {
+                const Texture* tex = batch.quads[i].texture.get();
+                bool alphaOnly = batch.quads[i].alphaOnly;
+                verts.clear();
+                indices.clear();
+                size_t j = i;
+                for (; j < batch.quads.size() && batch.quads[j].texture.get() == tex &&
+                       batch.quads[j].alphaOnly == alphaOnly;
+                     ++j) {
+                    const Quad2D& q = batch.quads[j];
+                    uint32_t base = static_cast<uint32_t>(verts.size());
+                    // Image v runs down from the top row; the upload put that row at t = 1.
+                    float u0 = q.uv.x, u1 = q.uv.xMax(), t0 = 1.0f - q.uv.y, t1 = 1.0f - q.uv.yMax();
+                    verts.push_back({{q.rect.x, q.rect.y, 0}, {u0, t0}, q.color});
+                    verts.push_back({{q.rect.xMax(), q.rect.y, 0}, {u1, t0}, q.color});
+                    verts.push_back({{q.rect.xMax(), q.rect.yMax(), 0}, {u1, t1}, q.color});
+                    verts.push_back({{q.rect.x, q.rect.yMax(), 0}, {u0, t1}, q.color});
+                    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+                }
+                glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
+                glUniform1i(dynamic.U("uAlphaOnly"), alphaOnly ? 1 : 0);
+                Upload(GL_ARRAY_BUFFER, dynamicVbo, verts, dynamicVertexCapacity);
+                Upload(GL_ELEMENT_ARRAY_BUFFER, dynamicIbo, indices, dynamicIndexCapacity);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+                i = j;
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+};
+
+std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<GraphicsContext> context) {
+    if (!context) return nullptr;
+    context->MakeCurrent();
+    auto impl = std::make_unique<Impl>();
+    impl->context = std::move(context);
+    if (!impl->Init()) return nullptr;
+    return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
+}
+
+GlBackend::GlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlBackend::~GlBackend() = default;
+
+const std::string& GlBackend::description() const { return impl_->description; }
+
+void GlBackend::DrawFrame(const RenderFrame& frame) {
+    Impl& g = *impl_;
+    g.context->MakeCurrent();
+    ++g.frame;
+    g.EnsureTarget(std::max(1, frame.width), std::max(1, frame.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, g.width, g.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    for (const RenderView& v : frame.views)
+        g.DrawView(v);
+    glDisable(GL_SCISSOR_TEST);
+    g.Evict();
+}
+
+void GlBackend::DrawOverlay(const std::vector<Draw2D::Batch>& batches, int width, int height) {
+    impl_->context->MakeCurrent();
+    if (!impl_->fbo) return;
+    impl_->Overlay(batches, width, height);
+}
+
+void GlBackend::Present() {
+    Impl& g = *impl_;
+    if (!g.fbo || !g.context->hasScreen()) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    g.context->Present();
+}
+
+std::shared_ptr<Texture> GlBackend::ReadPixels() {
+    Impl& g = *impl_;
+    if (!g.fbo) return nullptr;
+    g.context->MakeCurrent();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+    std::vector<uint8_t> px(static_cast<size_t>(g.width) * static_cast<size_t>(g.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    // GL reads bottom row first; images start at the top. The picture is opaque whatever blending
+    // left in alpha.
+    auto image = Texture::FromPixels(g.width, g.height, nullptr);
+    std::vector<uint8_t> out(px.size());
+    size_t row = static_cast<size_t>(g.width) * 4;
+    for (int y = 0; y < g.height; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * row], &px[static_cast<size_t>(g.height - 1 - y) * row],
+                    row);
+    for (size_t i = 3; i < out.size(); i += 4)
+        out[i] = 255;
+    image->Update(out.data());
+    return image;
+}
+
+} // namespace engine

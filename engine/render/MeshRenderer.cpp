@@ -1,0 +1,60 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/RenderCollector.h"
+#include "engine/serialize/Fields.h"
+
+namespace engine {
+
+CONVOY_REGISTER(MeshRenderer)
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>&) {}
+
+namespace {
+Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
+    Bounds out;
+    out.center = m.MultiplyPoint(b.center);
+    for (int i = 0; i < 3; ++i)
+        out.extents[i] = std::fabs(m.At(i, 0)) * b.extents.x + std::fabs(m.At(i, 1)) * b.extents.y +
+                         std::fabs(m.At(i, 2)) * b.extents.z;
+    return out;
+}
+} // namespace
+
+void MeshRenderer::Refresh() const {
+    if (!filter_) filter_ = GetComponent<MeshFilter>();
+    const Mesh* mesh = filter_ ? filter_->sharedMesh.get() : nullptr;
+    uint64_t tv = transform().version();
+    if (mesh == cachedMesh_ && tv == cachedTransform_ && (!mesh || mesh->version() == cachedMeshVersion_))
+        return;
+    cachedMesh_ = mesh;
+    cachedMeshVersion_ = mesh ? mesh->version() : 0;
+    cachedTransform_ = tv;
+    world_ = transform().localToWorldMatrix();
+    worldBounds_ = mesh ? TransformBounds(mesh->bounds(), world_) : Bounds{transform().position(), {}};
+}
+
+Bounds MeshRenderer::bounds() const {
+    Refresh();
+    return worldBounds_;
+}
+
+void MeshRenderer::Collect(RenderCollector& out) {
+    Refresh();
+    if (!cachedMesh_ || cachedMesh_->indices.empty() || !out.IsVisible(worldBounds_)) return;
+    const auto& fallbacks = cachedMesh_->defaultMaterials;
+    for (int i = 0, n = cachedMesh_->subMeshCount(); i < n; ++i) {
+        const Material* m = nullptr;
+        if (!materials_.empty())
+            m = &MaterialFor(static_cast<size_t>(i), *Material::Default());
+        else if (!fallbacks.empty()) {
+            const auto& f = fallbacks[std::min(static_cast<size_t>(i), fallbacks.size() - 1)];
+            m = f ? f.get() : Material::Default().get();
+        } else
+            m = Material::Default().get();
+        out.AddMesh(*cachedMesh_, i, *m, world_);
+    }
+}
+
+} // namespace engine

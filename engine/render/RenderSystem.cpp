@@ -1,0 +1,191 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlBackend.h"
+#include "engine/render/GraphicsContext.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+namespace engine {
+
+RenderSystem::RenderSystem() : RenderSystem(std::make_unique<NullBackend>()) {}
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+    if (!backend_) backend_ = std::make_unique<NullBackend>();
+}
+
+RenderSystem::~RenderSystem() {
+    for (Renderer* r : renderers_)
+        r->system_ = nullptr;
+}
+
+RenderSystem& RenderSystem::Get() {
+    Engine& e = Engine::Current();
+    if (RenderSystem* s = e.GetSystem<RenderSystem>()) return *s;
+    return e.AddSystem<RenderSystem>();
+}
+
+RenderSystem* RenderSystem::Find() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    // The old backend goes first: it may own the GL context the new one replaces.
+    backend_.reset();
+    backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
+}
+
+bool RenderSystem::UseGl(std::shared_ptr<GraphicsContext> context) {
+    if (!context) return false;
+    auto gl = GlBackend::Create(std::move(context));
+    if (!gl) return false;
+    SetBackend(std::move(gl));
+    return true;
+}
+
+bool RenderSystem::UseOffscreenGl(int width, int height) {
+    auto context = CreateOffscreenContext();
+    if (!context) return false;
+    if (!UseGl(std::move(context))) return false;
+    Draw2D::SetScreenSize({static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))});
+    return true;
+}
+
+void RenderSystem::Add(Renderer* r) {
+    if (r->system_ == this) return;
+    r->system_ = this;
+    r->slot_ = renderers_.size();
+    renderers_.push_back(r);
+}
+
+void RenderSystem::Remove(Renderer* r) {
+    if (r->system_ != this) return;
+    size_t i = r->slot_;
+    if (i < renderers_.size() && renderers_[i] == r) {
+        renderers_[i] = renderers_.back();
+        renderers_[i]->slot_ = i;
+        renderers_.pop_back();
+    }
+    r->system_ = nullptr;
+}
+
+std::vector<Camera*> RenderSystem::cameras() const {
+    std::vector<Camera*> out = cameras_;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+void RenderSystem::BuildView(Camera& camera, RenderView& v) {
+    const Transform& t = camera.transform();
+    v.camera = &camera;
+    v.position = t.position();
+    Quaternion q = t.rotation();
+    v.right = q * Vector3::Right();
+    v.up = q * Vector3::Up();
+    v.forward = q * Vector3::Forward();
+    v.view = camera.worldToCameraMatrix();
+    v.projection = camera.projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    v.pixelRect = camera.pixelRect();
+    v.clear = camera.clearFlags;
+    v.background = camera.backgroundColor;
+    if (const RenderSettings* s = settings()) {
+        v.sky = {s->skyTopColor, s->skyHorizonColor, s->skyBottomColor};
+        v.fog = {s->fog, s->fogColor, s->fogStartDistance,
+                 std::max(s->fogEndDistance, s->fogStartDistance + 1e-3f)};
+        v.ambient = s->ambientLight;
+    } else {
+        v.sky = {};
+        v.fog = {};
+        v.ambient = RenderSettings().ambientLight;
+    }
+
+    // Directional lights first, then the point and spot lights that reach nearest the camera.
+    v.lights.clear();
+    std::vector<std::pair<float, const Light*>> local;
+    for (const Light* l : lights_) {
+        if (!camera.cullingMask.Contains(l->gameObject().layer()) || l->intensity <= 0) continue;
+        if (l->type == LightType::Directional)
+            v.lights.push_back(l->Data());
+        else
+            local.push_back({Vector3::Distance(l->transform().position(), v.position) - l->range, l});
+    }
+    std::stable_sort(local.begin(), local.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [score, l] : local)
+        v.lights.push_back(l->Data());
+    if (v.lights.size() > RenderView::kMaxLights) v.lights.resize(RenderView::kMaxLights);
+
+    v.instances.clear();
+    v.dynamicVertices.clear();
+    v.dynamicIndices.clear();
+    v.opaque.clear();
+    v.decals.clear();
+    v.transparent.clear();
+    collector_.Begin(v);
+    for (Renderer* r : renderers_) {
+        ++frame_.stats.renderersConsidered;
+        if (!camera.cullingMask.Contains(r->gameObject().layer())) continue;
+        r->Collect(collector_);
+    }
+    collector_.Finish(frame_.stats);
+}
+
+void RenderSystem::BuildFrame() {
+    Vector2 screen = Draw2D::ScreenSize();
+    frame_.width = std::max(1, static_cast<int>(std::lround(screen.x)));
+    frame_.height = std::max(1, static_cast<int>(std::lround(screen.y)));
+    frame_.stats = {};
+    auto cams = cameras();
+    std::erase_if(cams,
+                  [](const Camera* c) { return c->pixelRect().width < 1 || c->pixelRect().height < 1; });
+    frame_.views.resize(cams.size());
+    for (size_t i = 0; i < cams.size(); ++i)
+        BuildView(*cams[i], frame_.views[i]);
+    frame_.stats.views = static_cast<int>(cams.size());
+}
+
+void RenderSystem::Render() {
+    BuildFrame();
+    backend_->DrawFrame(frame_);
+    viewsDrawn_ = true;
+}
+
+void RenderSystem::EndFrame() {
+    if (!viewsDrawn_) return;
+    viewsDrawn_ = false;
+    auto batches = Draw2D::Collect();
+    for (const auto& b : batches)
+        frame_.stats.quads2D += static_cast<int>(b.quads.size());
+    backend_->DrawOverlay(batches, frame_.width, frame_.height);
+    backend_->Present();
+}
+
+void RenderSystem::RenderNow() {
+    Render();
+    EndFrame();
+}
+
+std::shared_ptr<Texture> RenderSystem::ReadPixels() { return backend_->ReadPixels(); }
+
+bool RenderSystem::CaptureScreenshot(const std::string& path) {
+    auto image = backend_->ReadPixels();
+    if (!image) {
+        Log::Error("screenshot ", path, ": the ", backend_->name(),
+                   " backend keeps no pixels (no GL context)");
+        return false;
+    }
+    if (!image->SavePng(path)) return false;
+    Log::Info("screenshot written to ", path, " (", image->width(), "x", image->height(), ")");
+    return true;
+}
+
+} // namespace engine

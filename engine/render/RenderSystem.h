@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderCollector.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class GraphicsContext;
+class Light;
+class Renderer;
+class RenderSettings;
+class Texture;
+
+// Draws the scene each frame: in the render phase it walks the enabled cameras in depth order,
+// culls the renderers against each camera's frustum and layer mask, groups what is left into
+// instanced draws and hands the lists to its backend; at the end of the frame it draws the Draw2D
+// layers over them and presents. The backend is the null one until a GL context is given.
+// Components add the system on first use, so tests need no set-up.
+class RenderSystem : public EngineSystem {
+public:
+    RenderSystem();
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+
+    // The current engine's render system, added (with the null backend) if it has none.
+    static RenderSystem& Get();
+    static RenderSystem* Find();
+
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() { return *backend_; }
+    // Draws with OpenGL on `context` (a window's). False, keeping the current backend, when the
+    // context's GL is too old.
+    bool UseGl(std::shared_ptr<GraphicsContext> context);
+    // Draws with OpenGL into a width x height image with no window (headless screenshots). Sets
+    // the screen size. False, keeping the current backend, when no GL context can be had.
+    bool UseOffscreenGl(int width, int height);
+
+    // Writes the last finished frame to a PNG file. False (and a log line) when the backend keeps
+    // no pixels or the file cannot be written.
+    bool CaptureScreenshot(const std::string& path);
+    std::shared_ptr<Texture> ReadPixels();
+
+    // One whole frame now, outside the frame loop (tools, tests): the views, then the overlay.
+    void RenderNow();
+    // The draw lists of the last frame.
+    const RenderFrame& lastFrame() const { return frame_; }
+    const FrameStats& stats() const { return frame_.stats; }
+
+    // Enabled cameras in drawing order; lights and settings in the order they were enabled.
+    std::vector<Camera*> cameras() const;
+    const std::vector<Light*>& lights() const { return lights_; }
+    RenderSettings* settings() const { return settings_.empty() ? nullptr : settings_.front(); }
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+
+    void Render() override;
+    void EndFrame() override;
+
+private:
+    friend class Renderer;
+    friend class Camera;
+    friend class Light;
+    friend class RenderSettings;
+    void Add(Renderer* r);
+    void Remove(Renderer* r);
+    void Add(Camera* c) { cameras_.push_back(c); }
+    void Remove(Camera* c) { std::erase(cameras_, c); }
+    void Add(Light* l) { lights_.push_back(l); }
+    void Remove(Light* l) { std::erase(lights_, l); }
+    void Add(RenderSettings* s) { settings_.push_back(s); }
+    void Remove(RenderSettings* s) { std::erase(settings_, s); }
+
+    void BuildFrame();
+    void BuildView(Camera& camera, RenderView& view);
+
+    std::unique_ptr<RenderBackend> backend_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<RenderSettings*> settings_;
+    RenderFrame frame_;
+    RenderCollector collector_;
+    bool viewsDrawn_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,267 @@
+#include "GlSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Decal.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace engine;
+
+namespace {
+
+enum class Surface { Offscreen, Window };
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// Renders into a real GL context: an EGL one with no window, or a hidden SDL window (under Xvfb
+// when there is no display). Skips when the machine has neither.
+class Rendering : public ::testing::TestWithParam<Surface> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Surface::Window) {
+            if (!test::EnsureDisplay()) GTEST_SKIP() << "no X display and no Xvfb";
+            window = &engine.AddSystem<Window>();
+            WindowOptions o;
+            o.width = kWidth;
+            o.height = kHeight;
+            o.hidden = true;
+            o.vsync = false;
+            if (!window->Open(o)) GTEST_SKIP() << "no GL window can be opened";
+            if (!RenderSystem::Get().UseGl(window->graphicsContext()))
+                GTEST_SKIP() << "the window's GL is too old";
+            ASSERT_EQ(Draw2D::ScreenSize(), Vector2(kWidth, kHeight)) << "the window sets the screen size";
+        } else {
+            if (!RenderSystem::Get().UseOffscreenGl(kWidth, kHeight)) GTEST_SKIP() << "no offscreen GL";
+        }
+    }
+    void TearDown() override {
+        for (int id : layers)
+            Draw2D::RemoveLayer(id);
+        Draw2D::SetScreenSize({1280, 720});
+    }
+
+    // Draws one frame through the engine and reads the PNG it writes back.
+    std::shared_ptr<Texture> Shoot() {
+        engine.Tick(1.0 / 60);
+        std::string file = (dir / "shot.png").string();
+        EXPECT_TRUE(RenderSystem::Get().CaptureScreenshot(file));
+        std::string error;
+        auto image = Texture::Load(file, error);
+        EXPECT_TRUE(image) << error;
+        // CONVOY_KEEP_SHOTS=DIR keeps each picture, to look at.
+        if (const char* keep = std::getenv("CONVOY_KEEP_SHOTS"); image && keep) {
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '_');
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        return image;
+    }
+
+    static MeshRenderer* Add(PrimitiveType type, Color color, Vector3 at, Vector3 scale = Vector3::One()) {
+        GameObject* o = GameObject::Create(Primitives::Name(type));
+        o->transform().SetPosition(at);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->sharedMesh = Primitives::Get(type);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(Material::Make(color));
+        return r;
+    }
+
+    static Camera* AddCamera(Vector3 at, Vector3 lookAt) {
+        GameObject* o = GameObject::Create("Main Camera");
+        o->SetTag("MainCamera");
+        o->transform().SetPosition(at);
+        o->transform().LookAt(lookAt);
+        return o->AddComponent<Camera>();
+    }
+
+    static RenderSettings* AddSettings(Color sky) {
+        auto* s = GameObject::Create("Render Settings")->AddComponent<RenderSettings>();
+        s->skyTopColor = s->skyHorizonColor = s->skyBottomColor = sky;
+        return s;
+    }
+
+    static void ExpectColor(const Texture& image, int x, int y, Color expected, int tolerance,
+                            const char* what) {
+        uint32_t got = image.PixelAt(x, y), want = test::Pack(Color(expected.r, expected.g, expected.b, 1));
+        EXPECT_LE(test::ColorDistance(got, want), tolerance)
+            << what << " at " << x << "," << y << ": got " << test::Hex(got) << ", expected "
+            << test::Hex(want);
+    }
+
+    Engine engine;
+    Window* window = nullptr;
+    test::TempDir dir;
+    std::vector<int> layers;
+};
+
+TEST_P(Rendering, LitBoxOnAPlaneUnderASkyWithAnOverlay) {
+    const Color sky(0.2f, 0.4f, 0.8f), boxColor(0.6f, 0.2f, 0.2f), ground(0.5f, 0.5f, 0.5f);
+    AddSettings(sky);
+    AddCamera({0, 2, -6}, {0, 0.5f, 0});
+    Add(PrimitiveType::Plane, ground, {0, 0, 0});
+    Add(PrimitiveType::Box, boxColor, {0, 0.5f, 0});
+    auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    sun->transform().SetEulerAngles({30, 0, 0}); // shining forward and down
+    sun->intensity = 0.8f;
+    ASSERT_NEAR(sun->transform().forward().y, -0.5f, 1e-5f);
+    layers.push_back(Draw2D::AddLayer(0, [] {
+        Quad2D q;
+        q.rect = Rect(20, 20, 60, 40);
+        q.color = Color(0, 1, 0, 1);
+        Draw2D::Submit(q);
+    }));
+
+    auto image = Shoot();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), kWidth);
+    ASSERT_EQ(image->height(), kHeight);
+
+    std::set<uint32_t> colours;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            colours.insert(image->PixelAt(x, y));
+    EXPECT_GE(colours.size(), 4u) << "not a blank picture";
+
+    ExpectColor(*image, kWidth / 2, 2, sky, 2, "sky at the top");
+    // Ambient 0.4 on a face turned sideways (x 0.75), plus the sun at 30 degrees on the front face:
+    // 0.3 + 0.8 * cos(30).
+    const float front = 0.3f + 0.8f * std::cos(30 * Mathf::Deg2Rad);
+    ExpectColor(*image, kWidth / 2, kHeight / 2, boxColor * front, 4, "the box's lit front");
+    // The ground faces straight up: ambient 0.4 in full and the sun at sin(30).
+    ExpectColor(*image, kWidth / 2, kHeight - 6, ground * (0.4f + 0.8f * 0.5f), 4, "the lit ground");
+    ExpectColor(*image, 50, 40, Color(0, 1, 0), 1, "the overlay quad");
+    ExpectColor(*image, 19, 40, sky, 2, "just left of the quad");
+    ExpectColor(*image, 81, 40, sky, 2, "just right of the quad");
+}
+
+TEST_P(Rendering, LinearFogFadesDistantObjects) {
+    const Color fogColor(0.7f, 0.7f, 0.7f), red(0.9f, 0.1f, 0.1f);
+    auto* settings = AddSettings(fogColor);
+    settings->fog = true;
+    settings->fogColor = fogColor;
+    settings->fogStartDistance = 10;
+    settings->fogEndDistance = 50;
+    settings->ambientLight = Color(1, 1, 1);
+    Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+    // Unlit, so the colours are exactly the material's before fog.
+    auto unlit = [&](Vector3 at, float size) {
+        auto* r = Add(PrimitiveType::Box, red, at, {size, size, size});
+        r->sharedMaterial()->unlit = true;
+        return cam->WorldToScreenPoint(at - Vector3(0, 0, size * 0.5f));
+    };
+    Vector3 nearBox = unlit({-3, 0, 6}, 1);
+    Vector3 halfway = unlit({0, 0, 30 + 2.5f}, 5); // front face at 30: half way through the fog
+    Vector3 farBox = unlit({60, 0, 200}, 40);
+
+    auto image = Shoot();
+    ASSERT_TRUE(image);
+    auto at = [&](Vector3 screen) {
+        return std::pair{static_cast<int>(screen.x), kHeight - 1 - static_cast<int>(screen.y)};
+    };
+    auto [nx, ny] = at(nearBox);
+    auto [hx, hy] = at(halfway);
+    auto [fx, fy] = at(farBox);
+    ExpectColor(*image, nx, ny, red, 3, "before the fog starts");
+    ExpectColor(*image, hx, hy, Color::Lerp(red, fogColor, 0.5f), 6, "half way into the fog");
+    ExpectColor(*image, fx, fy, fogColor, 3, "past the fog's end");
+}
+
+TEST_P(Rendering, ParticlesLinesAndDecalsShow) {
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::Black();
+    auto* ps = GameObject::Create("Sparks")->AddComponent<ParticleSystem>();
+    ps->SetSharedMaterial(Material::DefaultParticle()->Clone());
+    ps->sharedMaterial()->blend = BlendMode::Additive;
+    ps->emissionRate = 0;
+    ps->startSpeed = 0.0f;
+    ps->shapeRadius = 0.0f;
+    ps->startSize = 1.5f;
+    ps->startColor = Color(1, 0.8f, 0.2f);
+    ps->Emit(3);
+
+    auto* line = GameObject::Create("Tracer")->AddComponent<LineRenderer>();
+    line->SetPositions({{-3, -1.5f, 0}, {3, -1.5f, 0}});
+    line->SetWidth(0.3f, 0.3f);
+    line->SetColors(Color(0, 0, 1), Color(0, 0, 1));
+
+    Add(PrimitiveType::Box, Color(0.5f, 0.5f, 0.5f), {2.5f, 1.5f, 1}, {2, 2, 0.2f})->sharedMaterial()->unlit =
+        true;
+    auto* hole = GameObject::Create("Hole")->AddComponent<Decal>();
+    hole->SetSharedMaterial(Material::Make(Color(0, 0, 0, 1), BlendMode::Transparent));
+    hole->size = {0.6f, 0.6f};
+    hole->Place({2.5f, 1.5f, 0.9f}, {0, 0, -1});
+
+    auto image = Shoot();
+    ASSERT_TRUE(image);
+    auto px = [&](Vector3 world) {
+        Vector3 s = cam->WorldToScreenPoint(world);
+        return std::pair{static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y)};
+    };
+    auto [sx, sy] = px({0, 0, 0});
+    EXPECT_GT((image->PixelAt(sx, sy) >> 24) & 255, 200u)
+        << "the sparks glow: " << test::Hex(image->PixelAt(sx, sy));
+    auto [lx, ly] = px({-2, -1.5f, 0});
+    ExpectColor(*image, lx, ly, Color(0, 0, 1), 3, "the line");
+    auto [dx, dy] = px({2.5f, 1.5f, 0.9f});
+    ExpectColor(*image, dx, dy, Color::Black(), 3, "the decal on the panel");
+    auto [bx, by] = px({3.3f, 2.3f, 0.9f});
+    ExpectColor(*image, bx, by, Color(0.5f, 0.5f, 0.5f), 3, "the panel around it");
+}
+
+TEST_P(Rendering, CamerasStackAndClipRectanglesCut) {
+    Camera* world = AddCamera({0, 0, -5}, {0, 0, 0});
+    world->clearFlags = CameraClearFlags::SolidColor;
+    world->backgroundColor = Color(1, 1, 0);
+    // A second camera over the right half, clearing to its own colour.
+    auto* inset = GameObject::Create("Inset")->AddComponent<Camera>();
+    inset->depth = 1;
+    inset->rect = Rect(0.5f, 0, 0.5f, 1);
+    inset->clearFlags = CameraClearFlags::SolidColor;
+    inset->backgroundColor = Color(0, 1, 1);
+    layers.push_back(Draw2D::AddLayer(0, [] {
+        Draw2D::PushClip(Rect(0, 0, 100, 100));
+        Quad2D q;
+        q.rect = Rect(50, 50, 200, 100); // mostly outside the clip
+        q.color = Color(1, 0, 1, 1);
+        Draw2D::Submit(q);
+        Draw2D::PopClip();
+    }));
+    auto image = Shoot();
+    ASSERT_TRUE(image);
+    ExpectColor(*image, 40, 200, Color(1, 1, 0), 1, "first camera");
+    ExpectColor(*image, 280, 200, Color(0, 1, 1), 1, "second camera's half");
+    ExpectColor(*image, 75, 75, Color(1, 0, 1), 1, "the quad inside the clip");
+    ExpectColor(*image, 120, 75, Color(1, 1, 0), 1, "the quad cut at the clip's edge");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, Rendering, ::testing::Values(Surface::Offscreen, Surface::Window),
+                         [](const auto& info) {
+                             return info.param == Surface::Window ? "Window" : "Offscreen";
+                         });
+
+TEST(Screenshot, NullBackendHasNoPixels) {
+    Engine engine;
+    LogCapture log;
+    test::TempDir dir;
+    EXPECT_FALSE(RenderSystem::Get().CaptureScreenshot((dir / "x.png").string()));
+    EXPECT_TRUE(log.Contains("null")) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+} // namespace
