@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -65,12 +64,13 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> data, std::string pa
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string path, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size <= 0 || !in.seekg(0) || !in.read(reinterpret_cast<char*>(data.data()), size)) {
         if (error) *error = "cannot read font " + file.string();
         return nullptr;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return FromMemory(std::move(data), std::move(path), error);
 }
 
