@@ -8,6 +8,7 @@
 #include "engine/physics/detail/BulletWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <set>
 
@@ -84,7 +85,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit> hits;
 
     RayCallback(const WorldImpl* world, Filter f, btVector3 a, btVector3 b, bool everyHit)
-        : w(world), filter(f), from(a), to(b), length((b - a).length()), all(everyHit) {}
+        : w(world), filter(f), from(a), to(b), length((b - a).length()), all(everyHit) {
+        // The default ray test loses centimetres on large boxes such as a ground slab.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.Object(static_cast<const btCollisionObject*>(proxy->m_clientObject));

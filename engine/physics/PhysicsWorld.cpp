@@ -10,6 +10,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
 
@@ -964,7 +965,9 @@ struct WheelRaycaster : btVehicleRaycaster {
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         const WheelRaycaster* owner;
         Callback(const btVector3& from, const btVector3& to, const WheelRaycaster* o)
-            : ClosestRayResultCallback(from, to), owner(o) {}
+            : ClosestRayResultCallback(from, to), owner(o) {
+            m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o == owner->chassis || !o->hasContactResponse()) return false;

@@ -76,9 +76,11 @@ RaycastVehicle::WheelState RaycastVehicle::wheel(int index) const {
         s.suspensionLength = v.wheels[size_t(index)].suspensionRestLength;
         return s;
     }
-    const btWheelInfo& w = v.vehicle->getWheelInfo(index);
-    // The wheel pose as the vehicle last computed it.
+    btWheelInfo& w = v.vehicle->getWheelInfo(index);
+    // Recomputing the pose clears the contact flags; keep what the last step found.
+    const btWheelInfo::RaycastInfo found = w.m_raycastInfo;
     v.vehicle->updateWheelTransform(index, false);
+    w.m_raycastInfo = found;
     const btTransform& t = v.vehicle->getWheelInfo(index).m_worldTransform;
     s.position = FromBt(t.getOrigin());
     s.rotation = FromBt(t.getRotation());
@@ -95,9 +97,8 @@ float RaycastVehicle::speedKmh() const {
     const VehicleState& v = *state_;
     Rigidbody* rb = v.chassis.get();
     if (!rb) return 0;
-    Vector3 vel = rb->velocity();
-    float kmh = vel.Magnitude() * 3.6f;
-    return Vector3::Dot(vel, rb->rotation() * Vector3::Forward()) < 0 ? -kmh : kmh;
+    // Along the heading: the springs' bounce is no speed.
+    return Vector3::Dot(rb->velocity(), rb->rotation() * Vector3::Forward()) * 3.6f;
 }
 
 int RaycastVehicle::wheelsOnGround() const {
