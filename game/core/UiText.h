@@ -8,8 +8,8 @@ class GameObject;
 
 namespace game {
 
-// Shows `text` in the first text element on `object` or its children. Returns false when there is
-// none to show it in, which is the case until the interface text element is built in.
+// Shows `text` in the first text element on `object` or its children (also while hidden, so a
+// screen shows the right text when it opens). Returns false when there is none.
 bool SetUiText(engine::GameObject* object, std::string_view text);
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/missions/LevelsUIManager.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -91,6 +92,7 @@ void LevelsUIManager::MakeSingleton(bool shouldUsePreviousObject, bool shouldDes
 
 void LevelsUIManager::Awake() {
     MakeSingleton(false, true);
+    m_audioSource = GetComponent<engine::AudioSource>();
     if (engine::GameObject* button = changeTaskButton) button->SetActive(false);
     // Without an entry an exclusive screen can never be claimed or shown: a content error.
     for (ScreenName s : kExclusive)

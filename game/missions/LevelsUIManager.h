@@ -102,8 +102,8 @@ private:
     void TimeOfferWithoutVideo();
     void HealthOfferWithoutVideo();
 
-    // The level music that pausing mutes; taken at creation once the audio exists.
-    engine::AudioSource* m_audioSource = nullptr;
+    // The level music that pausing mutes, on this object; taken at creation.
+    engine::Ref<engine::AudioSource> m_audioSource;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "GameTest.h"
 #include "engine/platform/Prefs.h"
+#include "engine/serialize/ContentLibrary.h"
 #include "game/core/Cash.h"
 #include "game/core/GameConstants.h"
 #include "game/core/PrefKeys.h"
@@ -13,6 +14,10 @@ using namespace game;
 
 namespace gametest {
 namespace {
+
+TEST(SpineFixture, IsValidContent) {
+    EXPECT_EQ(ContentLibrary::Validate(test::Fixture("spine")), std::vector<std::string>{});
+}
 
 TEST(PrefKeys, NumberedKeysAppendThePlainNumber) {
     struct Case {

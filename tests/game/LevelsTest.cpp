@@ -1,6 +1,7 @@
 #include "GameTest.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Text.h"
 #include "game/audio/GamePlaySoundManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/PrefKeys.h"
@@ -9,6 +10,7 @@
 #include "game/missions/LevelsController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/StarController.h"
+#include "game/missions/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,8 @@ TEST_P(LevelCompletion, UnlocksTheNextLevelExceptAfterTheLast) {
     EXPECT_TRUE(Prefs::HasKey(PrefKeys::StarLevel(c.level)));
     EXPECT_TRUE(Prefs::HasKey(PrefKeys::levelTimeValue(c.level)));
     EXPECT_EQ(Prefs::GetInt(PrefKeys::PlayerCash), 5000);
+    const std::string screen = c.lastScreen ? "LastLevelCompleteScreen" : "LevelCompleteScreen";
+    EXPECT_EQ(Find("LevelsUI/" + screen + "/BestTime")->GetComponent<Text>()->text, "00:02");
     RunFor(2);
     EXPECT_EQ(Active("LevelsUI/LevelCompleteScreen/Stars/Star 1/Icon"), !c.lastScreen);
 }

@@ -63,7 +63,7 @@ TEST(ScriptedRun, RunningOutOfTimeOffersMoreAndTheVideoResumesPlay) {
     ASSERT_EQ(Play("time-runs-out.json", out), 0) << out;
     EXPECT_TRUE(HasLine(out, "pref levelTimeValue1 = 29")) << out;
     EXPECT_TRUE(HasLine(out, "active LevelsUI/TimeRewardedVideoScreen = true")) << out;
-    EXPECT_TRUE(HasLine(out, "call LevelsUI LevelsUIManager.WatchVideo\\(\\)")) << out;
+    EXPECT_TRUE(HasLine(out, "call LevelsUI/TimeRewardedVideoScreen/Watch Button.Press\\(\\)")) << out;
     EXPECT_TRUE(HasLine(out, "active LevelsUI/TimeRewardedVideoScreen = false")) << out;
     EXPECT_FALSE(Has(out, "TimesUpScreen = true")) << out;
     // Play went on at full speed: the tasks finish and the complete screen follows its scaled wait.

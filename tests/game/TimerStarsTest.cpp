@@ -1,6 +1,7 @@
 #include "GameTest.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Text.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/SceneController.h"
 #include "game/missions/LevelsController.h"
@@ -165,6 +166,7 @@ TEST_F(TimerTest, RunningOutRecordsTheTimeAndOpensTheOfferASecondLater) {
     EXPECT_NEAR(timer().LevelTime - Time::TimeSinceLevelLoad(), 120, 0.01);
     RunFor(1.5);
     EXPECT_EQ(timer().RemainingSeconds(), 118);
+    EXPECT_EQ(Find("LevelsUI/HUD/Timer/Text")->GetComponent<Text>()->text, "01:58");
     EXPECT_FALSE(timer().TimesUp);
 }
 
