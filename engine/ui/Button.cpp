@@ -39,7 +39,8 @@ void Button::OnDisable() {
     Selectable::OnDisable();
     // A pedal hidden while held must not stay pressed; at teardown there is nobody left to tell.
     if (Engine::Current().unloading()) return;
-    for (size_t i = 0; i < held; ++i) onPointerUp.Invoke();
+    for (size_t i = 0; i < held; ++i)
+        onPointerUp.Invoke();
 }
 
 } // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/ui/Canvas.h"
 
-#include <cmath>
-
 #include "engine/core/Engine.h"
 #include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -48,7 +48,8 @@ void Canvas::FitToScreen(Vector2 screen) {
     RectTransform* r = GetComponent<RectTransform>();
     if (!r) return;
     Vector2 units = screen / scale_;
-    if (!(r->sizeDelta() == units) || !(r->anchorMin() == Vector2::Zero()) || !(r->anchorMax() == Vector2::Zero())) {
+    if (!(r->sizeDelta() == units) || !(r->anchorMin() == Vector2::Zero()) ||
+        !(r->anchorMax() == Vector2::Zero())) {
         r->SetAnchors(Vector2::Zero(), Vector2::Zero());
         r->SetSizeDelta(units);
     }

@@ -1,10 +1,10 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include <cmath>
-#include <vector>
-
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
+
+#include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -32,7 +32,8 @@ GroupState GroupState::Of(const GameObject& object) {
         for (const CanvasGroup* g : o->GetComponents<CanvasGroup>())
             if (g->enabled()) chain.push_back(g);
     GroupState s;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) s.Apply(**it);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        s.Apply(**it);
     return s;
 }
 

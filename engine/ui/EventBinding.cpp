@@ -1,10 +1,10 @@
 #include "engine/ui/EventBinding.h"
 
-#include <climits>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/EventFields.h"
+
+#include <climits>
 
 namespace engine {
 
@@ -15,12 +15,18 @@ constexpr const char* kObjectTarget = "GameObject";
 
 Value Probe(ArgKind kind) {
     switch (kind) {
-    case ArgKind::Bool: return Value(false);
-    case ArgKind::Int: return Value(0);
-    case ArgKind::Float: return Value(0.0f);
-    case ArgKind::String: return Value(std::string());
-    case ArgKind::Object: return Value(static_cast<Object*>(nullptr));
-    case ArgKind::None: break;
+    case ArgKind::Bool:
+        return Value(false);
+    case ArgKind::Int:
+        return Value(0);
+    case ArgKind::Float:
+        return Value(0.0f);
+    case ArgKind::String:
+        return Value(std::string());
+    case ArgKind::Object:
+        return Value(static_cast<Object*>(nullptr));
+    case ArgKind::None:
+        break;
     }
     return {};
 }
@@ -40,15 +46,18 @@ std::string OperationList(const TypeInfo& type) {
 bool CheckOperation(const TypeInfo& type, const std::string& operation, bool hasArg, const Value& arg,
                     ArgKind carried, ReadContext& ctx) {
     if (!type.HasOperation(operation)) {
-        ctx.Error("'" + type.name + "' has no operation '" + operation + "' (it has " + OperationList(type) + ")");
+        ctx.Error("'" + type.name + "' has no operation '" + operation + "' (it has " + OperationList(type) +
+                  ")");
         return false;
     }
     Value passed = hasArg ? arg : Probe(carried);
     const OperationInfo* op = type.FindOperation(operation, passed);
     std::string name = "'" + type.name + "." + operation + "'";
     if (!op) {
-        if (passed.IsNone()) ctx.Error(name + " needs an argument: give the binding an \"arg\"");
-        else ctx.Error(name + " does not take " + std::string(ArgKindName(passed.Kind())));
+        if (passed.IsNone())
+            ctx.Error(name + " needs an argument: give the binding an \"arg\"");
+        else
+            ctx.Error(name + " does not take " + std::string(ArgKindName(passed.Kind())));
         return false;
     }
     if (hasArg && op->arg == ArgKind::None) {
@@ -102,7 +111,8 @@ bool ReadArg(const Json& j, EventBinding& b, ReadContext& ctx) {
             target->arg = Value(static_cast<Object*>(comp));
         });
     } else {
-        ctx.Error("expected true/false, a number, a string or a reference {\"ref\": \"id\"}, got " + Describe(j));
+        ctx.Error("expected true/false, a number, a string or a reference {\"ref\": \"id\"}, got " +
+                  Describe(j));
         return false;
     }
     return true;
@@ -110,9 +120,10 @@ bool ReadArg(const Json& j, EventBinding& b, ReadContext& ctx) {
 
 bool ReadBinding(const Json& j, EventBinding& b, ArgKind carried, ReadContext& ctx) {
     if (!j.is_object()) {
-        ctx.Error("expected a binding {\"target\": {\"ref\": \"id\"}, \"component\": \"Type\", \"operation\": "
-                  "\"Name\"}, got " +
-                  Describe(j));
+        ctx.Error(
+            "expected a binding {\"target\": {\"ref\": \"id\"}, \"component\": \"Type\", \"operation\": "
+            "\"Name\"}, got " +
+            Describe(j));
         return false;
     }
     bool ok = true;
@@ -183,10 +194,14 @@ bool ReadBinding(const Json& j, EventBinding& b, ArgKind carried, ReadContext& c
 
 Json WriteArg(const Value& v) {
     switch (v.Kind()) {
-    case ArgKind::Bool: return v.AsBool();
-    case ArgKind::Int: return v.AsInt();
-    case ArgKind::Float: return v.AsFloat();
-    case ArgKind::String: return v.AsString();
+    case ArgKind::Bool:
+        return v.AsBool();
+    case ArgKind::Int:
+        return v.AsInt();
+    case ArgKind::Float:
+        return v.AsFloat();
+    case ArgKind::String:
+        return v.AsString();
     case ArgKind::Object: {
         Object* o = v.AsObject();
         if (auto* go = dynamic_cast<GameObject*>(o)) return WriteRef(go);
@@ -197,7 +212,8 @@ Json WriteArg(const Value& v) {
         }
         return nullptr;
     }
-    case ArgKind::None: break;
+    case ArgKind::None:
+        break;
     }
     return nullptr;
 }
@@ -277,7 +293,9 @@ Json WriteEventBindings(const std::vector<EventBinding>& bindings) {
     Json a = Json::array();
     for (const EventBinding& b : bindings) {
         GameObject* o = b.target.get();
-        Json e = {{"target", o ? WriteRef(o) : Json(nullptr)}, {"component", b.component}, {"operation", b.operation}};
+        Json e = {{"target", o ? WriteRef(o) : Json(nullptr)},
+                  {"component", b.component},
+                  {"operation", b.operation}};
         if (b.hasArg) e["arg"] = WriteArg(b.arg);
         a.push_back(std::move(e));
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/Object.h"
+#include "engine/core/Value.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Object.h"
-#include "engine/core/Value.h"
 
 namespace engine {
 

@@ -1,14 +1,14 @@
 #include "engine/ui/Font.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <fstream>
-
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -118,7 +118,8 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
         slot->width = pixelSize <= 64 ? 512 : 1024;
         slot->height = 256;
         slot->rgba.assign(static_cast<size_t>(slot->width) * static_cast<size_t>(slot->height) * 4, 0);
-        for (size_t i = 0; i < slot->rgba.size(); i += 4) slot->rgba[i] = slot->rgba[i + 1] = slot->rgba[i + 2] = 255;
+        for (size_t i = 0; i < slot->rgba.size(); i += 4)
+            slot->rgba[i] = slot->rgba[i + 1] = slot->rgba[i + 2] = 255;
         slot->texture = Texture::FromPixels(slot->width, slot->height, slot->rgba.data(),
                                             path + "#" + std::to_string(pixelSize));
     }
@@ -131,7 +132,8 @@ bool Font::Grow(Atlas& a) {
     if (a.dirty) a.texture->Update(a.rgba.data());
     a.height *= 2;
     a.rgba.resize(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 4, 0);
-    for (size_t i = a.rgba.size() / 2; i < a.rgba.size(); i += 4) a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
+    for (size_t i = a.rgba.size() / 2; i < a.rgba.size(); i += 4)
+        a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
     a.texture = Texture::FromPixels(a.width, a.height, a.rgba.data(), a.texture->path);
     a.dirty = false;
     return true;
@@ -145,10 +147,12 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
         Atlas::Slot s;
         float scale = info_->Scale(static_cast<float>(pixelSize));
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBitmapBox(&info_->font, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBox(&info_->font, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1,
+                                    &y1);
         s.w = std::max(0, x1 - x0);
         s.h = std::max(0, y1 - y0);
-        s.box = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(s.w), static_cast<float>(s.h)};
+        s.box = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(s.w),
+                 static_cast<float>(s.h)};
         if (s.w > 0 && s.h > 0) {
             if (a.penX + s.w + kPadding > a.width) {
                 a.penX = kPadding;
@@ -156,9 +160,11 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
                 a.rowHeight = 0;
             }
             bool room = s.w + 2 * kPadding <= a.width;
-            while (room && a.penY + s.h + kPadding > a.height) room = Grow(a);
+            while (room && a.penY + s.h + kPadding > a.height)
+                room = Grow(a);
             if (!room) {
-                if (!a.fullReported) Log::Error("font '", path, "': the glyph atlas for ", pixelSize, " px is full");
+                if (!a.fullReported)
+                    Log::Error("font '", path, "': the glyph atlas for ", pixelSize, " px is full");
                 a.fullReported = true;
                 s.w = s.h = 0;
                 s.box = {};
@@ -172,8 +178,11 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
                                           static_cast<int>(codepoint));
                 for (int y = 0; y < s.h; ++y)
                     for (int x = 0; x < s.w; ++x)
-                        a.rgba[(static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) + static_cast<size_t>(s.x + x)) * 4 + 3] =
-                            coverage[static_cast<size_t>(y) * static_cast<size_t>(s.w) + static_cast<size_t>(x)];
+                        a.rgba[(static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) +
+                                static_cast<size_t>(s.x + x)) *
+                                   4 +
+                               3] = coverage[static_cast<size_t>(y) * static_cast<size_t>(s.w) +
+                                             static_cast<size_t>(x)];
                 a.dirty = true;
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -7,8 +9,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -23,7 +23,8 @@ struct AssetLoader;
 class Font {
 public:
     // Null with a reason in `error` when the file is not a usable font.
-    static std::shared_ptr<Font> Load(const std::filesystem::path& file, std::string path, std::string* error);
+    static std::shared_ptr<Font> Load(const std::filesystem::path& file, std::string path,
+                                      std::string* error);
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> data, std::string path, std::string* error);
     // The font that ships with the engine, found beside the content, the build or the system.
     static constexpr const char* kDefaultPath = "fonts/DejaVuSans.ttf";

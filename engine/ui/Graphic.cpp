@@ -1,11 +1,11 @@
 #include "engine/ui/Graphic.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace engine {
 
@@ -34,8 +34,8 @@ Rect GraphicDraw::ToScreen(Rect r) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void UIFrame::Emit(const GraphicDraw& draw, Rect localRect, Rect uv, Color c, std::shared_ptr<const Texture> texture,
-                   bool alphaOnly) {
+void UIFrame::Emit(const GraphicDraw& draw, Rect localRect, Rect uv, Color c,
+                   std::shared_ptr<const Texture> texture, bool alphaOnly) {
     if (localRect.width <= 0 || localRect.height <= 0 || c.a <= 0) return;
     Quad2D q;
     q.rect = draw.ToScreen(localRect);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Draw2D.h"
+
+#include <memory>
+#include <vector>
 
 namespace engine {
 

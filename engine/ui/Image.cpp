@@ -1,10 +1,10 @@
 #include "engine/ui/Image.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/render/Texture.h"
 #include "engine/serialize/Fields.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -46,7 +46,8 @@ void Image::EmitPart(const GraphicDraw& draw, UIFrame& frame, Rect whole, Rect p
         // Fractions of the whole rectangle; v runs down the texture while local y runs up.
         float fx0 = (part.x - whole.x) / whole.width, fx1 = (part.xMax() - whole.x) / whole.width;
         float fy0 = (part.y - whole.y) / whole.height, fy1 = (part.yMax() - whole.y) / whole.height;
-        uv = {s.x + s.width * fx0, s.y + s.height * (1.0f - fy1), s.width * (fx1 - fx0), s.height * (fy1 - fy0)};
+        uv = {s.x + s.width * fx0, s.y + s.height * (1.0f - fy1), s.width * (fx1 - fx0),
+              s.height * (fy1 - fy0)};
     }
     frame.Emit(draw, part, uv, draw.color, std::move(texture));
 }
@@ -74,8 +75,10 @@ void Image::Populate(const GraphicDraw& draw, UIFrame& frame) const {
         break;
     }
     case FillMethod::Radial360:
-        if (fill >= 1.0f) EmitPart(draw, frame, whole, whole);
-        else EmitRadial(draw, frame, whole, fill);
+        if (fill >= 1.0f)
+            EmitPart(draw, frame, whole, whole);
+        else
+            EmitRadial(draw, frame, whole, fill);
         break;
     }
 }
@@ -103,9 +106,11 @@ void Image::EmitRadial(const GraphicDraw& draw, UIFrame& frame, Rect whole, floa
     for (int row = 0; row < cells; ++row) {
         int col = 0;
         while (col < cells) {
-            while (col < cells && !inside(col, row)) ++col;
+            while (col < cells && !inside(col, row))
+                ++col;
             int first = col;
-            while (col < cells && inside(col, row)) ++col;
+            while (col < cells && inside(col, row))
+                ++col;
             if (col > first)
                 EmitPart(draw, frame, whole,
                          {whole.x + cw * static_cast<float>(first), whole.y + ch * static_cast<float>(row),

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
+
+#include <memory>
 
 namespace engine {
 

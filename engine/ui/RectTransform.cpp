@@ -1,10 +1,10 @@
 #include "engine/ui/RectTransform.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -83,8 +83,10 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float value) {
     RectTransform* p = parentRect();
     Vector2 parentSize = p ? p->size() : Vector2::Zero();
     Vector2 d = sizeDelta_;
-    if (axis == 0) d.x = value - parentSize.x * (anchorMax_.x - anchorMin_.x);
-    else d.y = value - parentSize.y * (anchorMax_.y - anchorMin_.y);
+    if (axis == 0)
+        d.x = value - parentSize.x * (anchorMax_.x - anchorMin_.x);
+    else
+        d.y = value - parentSize.y * (anchorMax_.y - anchorMin_.y);
     SetSizeDelta(d);
 }
 

@@ -52,7 +52,9 @@ public:
     void Place();
     void PlaceIn(Vector2 parentSize, Vector2 parentPivot);
     // Size given the parent's size, without walking up.
-    Vector2 SizeIn(Vector2 parentSize) const { return Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_; }
+    Vector2 SizeIn(Vector2 parentSize) const {
+        return Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+    }
 
     void Awake() override;
 

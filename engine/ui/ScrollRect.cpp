@@ -1,11 +1,11 @@
 #include "engine/ui/ScrollRect.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/EventFields.h"
 #include "engine/ui/RectTransform.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -16,7 +16,8 @@ namespace {
 // How far a drag past the edge shows: it gives way less and less, never beyond one view size.
 float RubberBand(float overStretch, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1.0f - 1.0f / (std::fabs(overStretch) * 0.55f / viewSize + 1.0f)) * viewSize * Mathf::Sign(overStretch);
+    return (1.0f - 1.0f / (std::fabs(overStretch) * 0.55f / viewSize + 1.0f)) * viewSize *
+           Mathf::Sign(overStretch);
 }
 
 float Axis(Vector2 v, int a) { return a == 0 ? v.x : v.y; }
@@ -92,8 +93,10 @@ Vector2 ScrollRect::Offset(Vector2 delta) const {
             cmin -= excess * Axis(pivot, a);
             cmax += excess * (1.0f - Axis(pivot, a));
         }
-        if (cmin > vmin) SetAxis(offset, a, vmin - cmin);
-        else if (cmax < vmax) SetAxis(offset, a, vmax - cmax);
+        if (cmin > vmin)
+            SetAxis(offset, a, vmin - cmin);
+        else if (cmax < vmax)
+            SetAxis(offset, a, vmax - cmax);
     }
     return offset;
 }

@@ -1,12 +1,12 @@
 #include "engine/ui/Selectable.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -50,9 +50,12 @@ void Selectable::RefreshTint(bool groupsAllow) {
     Graphic* g = targetGraphic.get();
     if (!g) return;
     Color c = normalColor;
-    if (!interactable || !groupsAllow) c = disabledColor;
-    else if (IsPressed()) c = pressedColor;
-    else if (IsHovered()) c = highlightedColor;
+    if (!interactable || !groupsAllow)
+        c = disabledColor;
+    else if (IsPressed())
+        c = pressedColor;
+    else if (IsHovered())
+        c = highlightedColor;
     g->SetTint(c);
 }
 

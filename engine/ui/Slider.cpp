@@ -1,9 +1,9 @@
 #include "engine/ui/Slider.h"
 
-#include <cmath>
-
 #include "engine/ui/EventFields.h"
 #include "engine/ui/RectTransform.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -45,7 +45,9 @@ float Slider::normalizedValue() const {
     return Mathf::InverseLerp(minValue, maxValue, value());
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(Mathf::LerpUnclamped(minValue, maxValue, Mathf::Clamp01(t))); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(Mathf::LerpUnclamped(minValue, maxValue, Mathf::Clamp01(t)));
+}
 
 RectTransform* Slider::DragArea() const {
     if (RectTransform* h = handleRect.get())
@@ -72,7 +74,8 @@ void Slider::OnPointerDown(const PointerData& p) {
     grabOffset_ = Vector2::Zero();
     RectTransform* handle = handleRect.get();
     RectTransform* area = DragArea();
-    if (handle && area && handle->gameObject().activeInHierarchy() && handle->ContainsScreenPoint(p.position)) {
+    if (handle && area && handle->gameObject().activeInHierarchy() &&
+        handle->ContainsScreenPoint(p.position)) {
         // Grabbing the handle keeps it under the finger instead of jumping its centre there.
         Vector2 c = handle->rect().center();
         Vector3 world = handle->transform().TransformPoint({c.x, c.y, 0.0f});
@@ -95,12 +98,16 @@ void Slider::RefreshVisuals() {
     };
     bool h = Horizontal();
     if (RectTransform* fill = fillRect.get()) {
-        if (h) set(fill, {Reversed() ? t : 0.0f, 0.0f}, {Reversed() ? 1.0f : t, 1.0f});
-        else set(fill, {0.0f, Reversed() ? t : 0.0f}, {1.0f, Reversed() ? 1.0f : t});
+        if (h)
+            set(fill, {Reversed() ? t : 0.0f, 0.0f}, {Reversed() ? 1.0f : t, 1.0f});
+        else
+            set(fill, {0.0f, Reversed() ? t : 0.0f}, {1.0f, Reversed() ? 1.0f : t});
     }
     if (RectTransform* handle = handleRect.get()) {
-        if (h) set(handle, {t, 0.0f}, {t, 1.0f});
-        else set(handle, {0.0f, t}, {1.0f, t});
+        if (h)
+            set(handle, {t, 0.0f}, {t, 1.0f});
+        else
+            set(handle, {0.0f, t}, {1.0f, t});
     }
 }
 

@@ -42,8 +42,12 @@ public:
 
 private:
     float Constrain(float v) const;
-    bool Horizontal() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft; }
-    bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    bool Horizontal() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
+    bool Reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
     RectTransform* DragArea() const;
     void DragTo(Vector2 pixel);
 

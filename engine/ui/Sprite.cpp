@@ -18,7 +18,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<const Texture> texture, R
     return s;
 }
 
-std::shared_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::string path, std::string* error) {
+std::shared_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::string path,
+                                     std::string* error) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!pixels) {
@@ -34,7 +35,8 @@ std::shared_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::str
 
 Vector2 Sprite::pixelSize() const {
     if (!texture) return Vector2::Zero();
-    return {uv.width * static_cast<float>(texture->width()), uv.height * static_cast<float>(texture->height())};
+    return {uv.width * static_cast<float>(texture->width()),
+            uv.height * static_cast<float>(texture->height())};
 }
 
 std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, ReadContext& ctx) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -19,7 +19,8 @@ class Sprite {
 public:
     static std::shared_ptr<Sprite> Create(std::shared_ptr<const Texture> texture, Rect uv = {0, 0, 1, 1});
     // Null with a reason in `error` when the file cannot be read.
-    static std::shared_ptr<Sprite> Load(const std::filesystem::path& file, std::string path, std::string* error);
+    static std::shared_ptr<Sprite> Load(const std::filesystem::path& file, std::string path,
+                                        std::string* error);
 
     std::shared_ptr<const Texture> texture;
     Rect uv{0, 0, 1, 1}; // texture rows top first

@@ -1,12 +1,12 @@
 #include "engine/ui/Text.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -42,8 +42,9 @@ const TextLayout& Text::LayoutIn(Rect area) const {
     const Font* f = ResolvedFont();
     TextSettings s = Settings();
     Cache& c = cache_;
-    bool same = c.valid && c.font == f && c.area == area && c.text == text && c.settings.fontSize == s.fontSize &&
-                c.settings.alignment == s.alignment && c.settings.horizontalOverflow == s.horizontalOverflow &&
+    bool same = c.valid && c.font == f && c.area == area && c.text == text &&
+                c.settings.fontSize == s.fontSize && c.settings.alignment == s.alignment &&
+                c.settings.horizontalOverflow == s.horizontalOverflow &&
                 c.settings.verticalOverflow == s.verticalOverflow && c.settings.lineSpacing == s.lineSpacing;
     if (!same) {
         c.text = text;

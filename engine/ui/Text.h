@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
+
+#include <memory>
+#include <string>
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/ui/TextLayout.h"
 
+#include "engine/ui/Font.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "engine/ui/Font.h"
 
 namespace engine {
 
@@ -41,7 +41,8 @@ float Width(const Font& font, const std::vector<uint32_t>& chars, size_t first, 
 }
 
 // Greedy breaking of one paragraph into lines no wider than `limit`.
-void Wrap(const Font& font, const std::vector<uint32_t>& p, float size, float limit, std::vector<RawLine>& out) {
+void Wrap(const Font& font, const std::vector<uint32_t>& p, float size, float limit,
+          std::vector<RawLine>& out) {
     const size_t n = p.size();
     if (n == 0) {
         out.push_back({});
@@ -53,29 +54,36 @@ void Wrap(const Font& font, const std::vector<uint32_t>& p, float size, float li
         size_t end = start, i = start;
         while (i < n) {
             size_t j = i;
-            while (j < n && p[j] == ' ') ++j;
-            while (j < n && p[j] != ' ') ++j;
+            while (j < n && p[j] == ' ')
+                ++j;
+            while (j < n && p[j] != ' ')
+                ++j;
             if (Width(font, p, start, j, size) > limit) break;
             end = i = j;
         }
         if (end == start) {
             size_t k = start;
-            while (k < n && p[k] == ' ') ++k;
+            while (k < n && p[k] == ' ')
+                ++k;
             if (k == n) {
                 end = n; // only spaces left
             } else {
                 // One word wider than the line: break inside it, at least one character per line.
                 end = k + 1;
-                while (end < n && p[end] != ' ' && Width(font, p, start, end + 1, size) <= limit) ++end;
+                while (end < n && p[end] != ' ' && Width(font, p, start, end + 1, size) <= limit)
+                    ++end;
             }
         }
         size_t last = end;
-        while (last > start && p[last - 1] == ' ') --last;
+        while (last > start && p[last - 1] == ' ')
+            --last;
         RawLine line;
-        line.chars.assign(p.begin() + static_cast<std::ptrdiff_t>(start), p.begin() + static_cast<std::ptrdiff_t>(last));
+        line.chars.assign(p.begin() + static_cast<std::ptrdiff_t>(start),
+                          p.begin() + static_cast<std::ptrdiff_t>(last));
         out.push_back(std::move(line));
         start = end;
-        while (start < n && p[start] == ' ') ++start; // spaces at a wrap vanish
+        while (start < n && p[start] == ' ')
+            ++start; // spaces at a wrap vanish
     }
 }
 
@@ -93,22 +101,27 @@ TextLayout TextLayout::Build(const Font& font, std::string_view text, const Text
     std::vector<uint32_t> all = DecodeUtf8(text);
     std::vector<std::vector<uint32_t>> paragraphs(1);
     for (uint32_t c : all) {
-        if (c == '\n') paragraphs.emplace_back();
-        else if (c != '\r') paragraphs.back().push_back(c == '\t' ? ' ' : c);
+        if (c == '\n')
+            paragraphs.emplace_back();
+        else if (c != '\r')
+            paragraphs.back().push_back(c == '\t' ? ' ' : c);
     }
 
     float lineHeight = font.LineHeight(size) * (std::isfinite(s.lineSpacing) ? s.lineSpacing : 1.0f);
     float ascent = font.Ascent(size), descent = font.Descent(size);
     float widest = 0;
-    for (const auto& p : paragraphs) widest = std::max(widest, Width(font, p, 0, p.size(), size));
+    for (const auto& p : paragraphs)
+        widest = std::max(widest, Width(font, p, 0, p.size(), size));
     int count = static_cast<int>(paragraphs.size());
     out.preferredSize = {widest, (ascent - descent) + lineHeight * static_cast<float>(count - 1)};
 
     std::vector<RawLine> raw;
     bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
     for (const auto& p : paragraphs) {
-        if (wrap) Wrap(font, p, size, std::max(area.width, 0.0f), raw);
-        else raw.push_back({p});
+        if (wrap)
+            Wrap(font, p, size, std::max(area.width, 0.0f), raw);
+        else
+            raw.push_back({p});
     }
 
     size_t keep = raw.size();
@@ -116,7 +129,8 @@ TextLayout TextLayout::Build(const Font& font, std::string_view text, const Text
         // Lines that fit entirely; a sliver of tolerance so that an exact fit is not lost to rounding.
         float room = area.height + 1e-3f * std::max(1.0f, area.height);
         size_t fit = 0;
-        while (fit < raw.size() && (ascent - descent) + lineHeight * static_cast<float>(fit) <= room) ++fit;
+        while (fit < raw.size() && (ascent - descent) + lineHeight * static_cast<float>(fit) <= room)
+            ++fit;
         keep = fit;
     }
     raw.resize(keep);
@@ -130,7 +144,9 @@ TextLayout TextLayout::Build(const Font& font, std::string_view text, const Text
         Line line;
         line.width = Width(font, chars, 0, chars.size(), size);
         line.baseline = top - ascent - lineHeight * static_cast<float>(li);
-        float x = column == 0 ? area.x : column == 1 ? area.x + (area.width - line.width) * 0.5f : area.xMax() - line.width;
+        float x = column == 0   ? area.x
+                  : column == 1 ? area.x + (area.width - line.width) * 0.5f
+                                : area.xMax() - line.width;
         for (size_t i = 0; i < chars.size(); ++i) {
             out.glyphs.push_back({chars[i], {x, line.baseline}});
             x += font.Advance(chars[i], size);

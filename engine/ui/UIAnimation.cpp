@@ -1,14 +1,14 @@
 #include "engine/ui/UIAnimation.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventFields.h"
 #include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -19,7 +19,8 @@ namespace {
 template <class Key>
 float LastTime(const std::vector<Key>& keys) {
     float t = 0;
-    for (const Key& k : keys) t = std::max(t, k.time);
+    for (const Key& k : keys)
+        t = std::max(t, k.time);
     return t;
 }
 
@@ -78,8 +79,9 @@ void UIAnimation::Reflect(TypeBuilder<UIAnimation>& t) {
 }
 
 const UIClip* UIAnimation::Playing() const {
-    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size() ? &clips[static_cast<size_t>(playing_)]
-                                                                          : nullptr;
+    return playing_ >= 0 && static_cast<size_t>(playing_) < clips.size()
+               ? &clips[static_cast<size_t>(playing_)]
+               : nullptr;
 }
 
 void UIAnimation::Play() {

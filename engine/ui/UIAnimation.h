@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UIEvent.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventBinding.h"
+
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/EventBinding.h"
 
 namespace engine {
 

@@ -1,7 +1,5 @@
 #include "engine/ui/UISystem.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
@@ -14,6 +12,8 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -41,9 +41,13 @@ UISystem& UISystem::Get() {
     return e.AddSystem<UISystem>();
 }
 
-UISystem* UISystem::Find() { return Engine::HasCurrent() ? Engine::Current().GetSystem<UISystem>() : nullptr; }
+UISystem* UISystem::Find() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<UISystem>() : nullptr;
+}
 
-UISystem::UISystem() { drawLayer_ = Draw2D::AddLayer(kDrawOrder, [this] { Submit(); }); }
+UISystem::UISystem() {
+    drawLayer_ = Draw2D::AddLayer(kDrawOrder, [this] { Submit(); });
+}
 
 UISystem::~UISystem() { Draw2D::RemoveLayer(drawLayer_); }
 
@@ -70,7 +74,8 @@ void UISystem::Layout() {
         Canvas* c = ref.get();
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     Vector2 screen = Draw2D::ScreenSize();
     for (Canvas* c : roots) {
         c->FitToScreen(screen);
@@ -160,7 +165,8 @@ void UISystem::Walk(GameObject& o, WalkState s) {
     } else {
         s.parentIsRect = false;
     }
-    for (Transform* child : o.transform().children()) Walk(child->gameObject(), s);
+    for (Transform* child : o.transform().children())
+        Walk(child->gameObject(), s);
 }
 
 // ---- drawing ----
@@ -182,10 +188,12 @@ void UISystem::Submit() {
         }
         frame_.quads.clear();
         e.graphic->Populate(e.draw, frame_);
-        for (const Quad2D& q : frame_.quads) Draw2D::Submit(q);
+        for (const Quad2D& q : frame_.quads)
+            Draw2D::Submit(q);
     }
     if (current >= 0) Draw2D::PopClip();
-    for (Font* f : frame_.fonts) f->Flush();
+    for (Font* f : frame_.fonts)
+        f->Flush();
 }
 
 Font* UISystem::DefaultFont() {
@@ -202,7 +210,8 @@ Font* UISystem::DefaultFont() {
     if (!file.empty()) defaultFont_ = Font::Load(file, Font::kDefaultPath, &error);
     if (!defaultFont_) {
         defaultFontMissing_ = true;
-        Log::Error("UI: the default font ", Font::kDefaultPath, " cannot be used: ", error, "; texts stay blank");
+        Log::Error("UI: the default font ", Font::kDefaultPath, " cannot be used: ", error,
+                   "; texts stay blank");
         return nullptr;
     }
     if (library) library->StoreAsset(key, defaultFont_);
@@ -222,7 +231,8 @@ void UISystem::DispatchPending() {
     // Handlers may inject more (a scripted tap): those wait for the next round.
     std::vector<PointerEvent> events;
     events.swap(pending_);
-    for (const PointerEvent& e : events) Dispatch(e);
+    for (const PointerEvent& e : events)
+        Dispatch(e);
 }
 
 GameObject* UISystem::HitTest(Vector2 pixel) const {
@@ -259,7 +269,8 @@ bool UISystem::IsPointerCaptured(int pointerId) const {
 
 Component* UISystem::FindHandler(GameObject* hit, unsigned role) const {
     static const TypeInfo& canvasType = TypeOf<Canvas>();
-    for (GameObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
+    for (GameObject* o = hit; o;
+         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
         bool canvasRoot = false;
         for (const auto& owned : o->components()) {
             Component* c = owned.get();

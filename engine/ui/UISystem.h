@@ -1,14 +1,14 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <vector>
-
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/PointerHandler.h"
+
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace engine {
 

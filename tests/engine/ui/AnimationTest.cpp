@@ -1,5 +1,4 @@
 #include "UITest.h"
-
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIAnimation.h"

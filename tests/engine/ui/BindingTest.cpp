@@ -1,12 +1,11 @@
 #include "UITest.h"
-
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "support/TestSupport.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 using test::Center;
@@ -26,7 +25,8 @@ public:
             {"id": "panel", "name": "Panel", "components": [{"type": "RectTransform"}]},
             {"id": "play", "name": "Play", "components": [
               {"type": "RectTransform", "fields": {"sizeDelta": [200, 80]}},
-              {"type": "Image"})" + buttonComponents + R"(]}]}]})");
+              {"type": "Image"})" + buttonComponents +
+                                                     R"(]}]}]})");
     }
     const std::filesystem::path& root() const { return dir_.path(); }
     std::vector<std::string> Validate() const { return ContentLibrary::Validate(root()); }
@@ -40,7 +40,8 @@ private:
 };
 
 std::string ClickBinding(const std::string& operation, const std::string& arg) {
-    std::string b = R"({"target": {"ref": "game"}, "component": "Receiver", "operation": ")" + operation + "\"";
+    std::string b =
+        R"({"target": {"ref": "game"}, "component": "Receiver", "operation": ")" + operation + "\"";
     if (!arg.empty()) b += ", \"arg\": " + arg;
     return b + "}";
 }
@@ -56,7 +57,8 @@ class ClickArguments : public test::UITest, public ::testing::WithParamInterface
 
 TEST_P(ClickArguments, ReachTheBoundOperation) {
     const ArgCase& c = GetParam();
-    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + ClickBinding(c.operation, c.arg) + "]}}");
+    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" +
+                         ClickBinding(c.operation, c.arg) + "]}}");
     EXPECT_EQ(content.Validate(), std::vector<std::string>{});
     content.Load(engine);
     auto* receiver = GameObject::Find("Game")->GetComponent<Receiver>();
@@ -67,14 +69,16 @@ TEST_P(ClickArguments, ReachTheBoundOperation) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachKind, ClickArguments,
-    ::testing::Values(ArgCase{"None", "Ping", "", "Ping"}, ArgCase{"Bool", "SetFlag", "true", "SetFlag(true)"},
+    ::testing::Values(ArgCase{"None", "Ping", "", "Ping"},
+                      ArgCase{"Bool", "SetFlag", "true", "SetFlag(true)"},
                       ArgCase{"Int", "SetCount", "3", "SetCount(3)"},
                       ArgCase{"Float", "SetAmount", "2.5", "SetAmount(2.5)"},
                       ArgCase{"WholeNumberToFloat", "SetAmount", "4", "SetAmount(4)"},
                       ArgCase{"String", "SetLabel", "\"gold\"", "SetLabel(gold)"},
                       ArgCase{"Object", "SetTarget", R"({"ref": "panel"})", "SetTarget(Panel)"},
                       ArgCase{"NoObject", "SetTarget", "null", "SetTarget(none)"},
-                      ArgCase{"Component", "Chosen", R"({"ref": "play", "component": "Button"})", "Chosen(Button@Play)"}),
+                      ArgCase{"Component", "Chosen", R"({"ref": "play", "component": "Button"})",
+                              "Chosen(Button@Play)"}),
     [](const auto& info) { return std::string(info.param.kind); });
 
 class Bindings : public test::UITest {};
@@ -98,12 +102,12 @@ TEST_F(Bindings, ContentMistakesAreReportedPreciselyAtLoad) {
         std::string message;
     };
     const Case cases[] = {
-        {"unknown type",
-         R"({"target": {"ref": "game"}, "component": "Nope", "operation": "Ping"})",
+        {"unknown type", R"({"target": {"ref": "game"}, "component": "Nope", "operation": "Ping"})",
          "field 'onClick[0].component': unknown component type 'Nope'"},
         {"unknown operation", ClickBinding("Explode", ""),
          "field 'onClick[0].operation': 'Receiver' has no operation 'Explode' (it has 'Ping', 'SetFlag'"},
-        {"wrong argument kind", ClickBinding("SetFlag", "\"yes\""), "'Receiver.SetFlag' does not take string"},
+        {"wrong argument kind", ClickBinding("SetFlag", "\"yes\""),
+         "'Receiver.SetFlag' does not take string"},
         {"missing argument", ClickBinding("SetFlag", ""), "'Receiver.SetFlag' needs an argument"},
         {"argument nobody takes", ClickBinding("Ping", "1"), "'Receiver.Ping' takes no argument"},
         {"dangling target", R"({"target": {"ref": "ghost"}, "component": "Receiver", "operation": "Ping"})",
@@ -113,7 +117,8 @@ TEST_F(Bindings, ContentMistakesAreReportedPreciselyAtLoad) {
          "'Canvas/Panel' (id 'panel') has no Receiver"},
         {"missing key", R"({"target": {"ref": "game"}, "component": "Receiver"})",
          "a binding needs \"operation\""},
-        {"unknown key", R"({"target": {"ref": "game"}, "component": "Receiver", "operation": "Ping", "when": 1})",
+        {"unknown key",
+         R"({"target": {"ref": "game"}, "component": "Receiver", "operation": "Ping", "when": 1})",
          "unknown key 'when' in a binding"},
         {"object target misuse",
          R"({"target": {"ref": "panel"}, "component": "GameObject", "operation": "Destroy"})",
@@ -124,7 +129,8 @@ TEST_F(Bindings, ContentMistakesAreReportedPreciselyAtLoad) {
         BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + c.binding + "]}}");
         std::vector<std::string> errors = content.Validate();
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-        EXPECT_NE(errors[0].find("scenes/ui.json: object 'Canvas/Play', component 'Button'"), std::string::npos)
+        EXPECT_NE(errors[0].find("scenes/ui.json: object 'Canvas/Play', component 'Button'"),
+                  std::string::npos)
             << errors[0];
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
     }
@@ -144,7 +150,8 @@ TEST_F(Bindings, ValueEventsPassTheirValueUnlessTheBindingHasOne) {
 }
 
 TEST_F(Bindings, CodeListenersRunAfterTheBoundOnesAndCanBeRemoved) {
-    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + ClickBinding("Ping", "") + "]}}");
+    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + ClickBinding("Ping", "") +
+                         "]}}");
     content.Load(engine);
     auto* receiver = GameObject::Find("Game")->GetComponent<Receiver>();
     auto* button = GameObject::Find("Canvas/Play")->GetComponent<Button>();
@@ -159,13 +166,15 @@ TEST_F(Bindings, CodeListenersRunAfterTheBoundOnesAndCanBeRemoved) {
 }
 
 TEST_F(Bindings, ATargetGoneAtCallTimeIsLoggedClearly) {
-    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + ClickBinding("Ping", "") + "]}}");
+    BoundContent content(R"(, {"type": "Button", "fields": {"onClick": [)" + ClickBinding("Ping", "") +
+                         "]}}");
     content.Load(engine);
     Destroy(GameObject::Find("Game"));
     Frame();
     LogCapture log;
     GameObject::Find("Canvas/Play")->GetComponent<Button>()->Press();
-    EXPECT_TRUE(log.Contains("'Button.onClick' on 'Canvas/Play': the target of 'Receiver.Ping' is gone")) << log.Text();
+    EXPECT_TRUE(log.Contains("'Button.onClick' on 'Canvas/Play': the target of 'Receiver.Ping' is gone"))
+        << log.Text();
 }
 
 TEST_F(Bindings, WrittenBackAsTheyWereAuthored) {

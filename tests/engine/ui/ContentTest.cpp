@@ -1,5 +1,4 @@
 #include "UITest.h"
-
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Font.h"

@@ -1,5 +1,4 @@
 #include "UITest.h"
-
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 

@@ -1,10 +1,9 @@
 #include "UITest.h"
-
-#include <cmath>
-
 #include "engine/render/Texture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
+
+#include <cmath>
 
 using namespace engine;
 
@@ -17,12 +16,14 @@ protected:
 
     static std::vector<Quad2D> Quads() {
         std::vector<Quad2D> out;
-        for (const auto& b : Draw2D::Collect()) out.insert(out.end(), b.quads.begin(), b.quads.end());
+        for (const auto& b : Draw2D::Collect())
+            out.insert(out.end(), b.quads.begin(), b.quads.end());
         return out;
     }
     static float Area(const std::vector<Quad2D>& quads) {
         float a = 0;
-        for (const Quad2D& q : quads) a += q.rect.width * q.rect.height;
+        for (const Quad2D& q : quads)
+            a += q.rect.width * q.rect.height;
         return a;
     }
     static std::shared_ptr<Sprite> Picture(int w, int h) {
@@ -85,11 +86,14 @@ TEST_F(Drawing, RadialFillSweepsFromItsOrigin) {
     }
     // Clockwise from the bottom, half a turn covers the left half.
     image->fillAmount = 0.5f;
-    for (const Quad2D& q : Quads()) EXPECT_LE(q.rect.xMax(), 640 + 1e-3f);
+    for (const Quad2D& q : Quads())
+        EXPECT_LE(q.rect.xMax(), 640 + 1e-3f);
     image->fillClockwise = false;
-    for (const Quad2D& q : Quads()) EXPECT_GE(q.rect.x, 640 - 1e-3f);
+    for (const Quad2D& q : Quads())
+        EXPECT_GE(q.rect.x, 640 - 1e-3f);
     image->fillOrigin = 2; // from the top, counter-clockwise: the left half again
-    for (const Quad2D& q : Quads()) EXPECT_LE(q.rect.xMax(), 640 + 1e-3f);
+    for (const Quad2D& q : Quads())
+        EXPECT_LE(q.rect.xMax(), 640 + 1e-3f);
 }
 
 TEST_F(Drawing, PreserveAspectFitsTheSprite) {

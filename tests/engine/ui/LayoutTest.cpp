@@ -25,10 +25,18 @@ TEST_F(Layout, AnchorsPivotAndPositionGiveTheScreenRect) {
         {"centred", {}, {0, 0}, {100, 50}, {590, 335, 100, 50}},
         {"bottom left corner", {{0, 0}, {0, 0}, {0, 0}}, {10, 20}, {100, 50}, {10, 650, 100, 50}},
         {"top right corner", {{1, 1}, {1, 1}, {1, 1}}, {-10, -20}, {100, 50}, {1170, 20, 100, 50}},
-        {"pivot at its own corner", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}}, {0, 0}, {100, 100}, {640, 260, 100, 100}},
+        {"pivot at its own corner",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}},
+         {0, 0},
+         {100, 100},
+         {640, 260, 100, 100}},
         {"stretched across", {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}}, {0, 0}, {-40, 60}, {20, 330, 1240, 60}},
         {"stretched both ways, inset", {{0, 0}, {1, 1}, {0, 1}}, {10, -10}, {-20, -20}, {10, 10, 1260, 700}},
-        {"stretched down the right edge", {{1, 0}, {1, 1}, {1, 0.5f}}, {0, 0}, {80, -100}, {1200, 50, 80, 620}},
+        {"stretched down the right edge",
+         {{1, 0}, {1, 1}, {1, 0.5f}},
+         {0, 0},
+         {80, -100},
+         {1200, 50, 80, 620}},
     };
     Canvas* canvas = MakeCanvas();
     // A full-screen panel in between, so the rects come from a parent element and not the canvas.
@@ -63,8 +71,8 @@ TEST_F(Layout, CanvasScalesToTheWindow) {
         float scale;
     };
     const Case cases[] = {
-        {{1280, 720}, 0.5f, 1.0f},     {{2560, 1440}, 0.5f, 2.0f},  {{640, 360}, 0.0f, 0.5f},
-        {{1280, 1440}, 0.0f, 1.0f},    {{1280, 1440}, 1.0f, 2.0f},  {{2560, 720}, 0.5f, 1.41421356f},
+        {{1280, 720}, 0.5f, 1.0f},  {{2560, 1440}, 0.5f, 2.0f}, {{640, 360}, 0.0f, 0.5f},
+        {{1280, 1440}, 0.0f, 1.0f}, {{1280, 1440}, 1.0f, 2.0f}, {{2560, 720}, 0.5f, 1.41421356f},
         {{2400, 1080}, 1.0f, 1.5f},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,4 @@
 #include "UITest.h"
-
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,7 +17,8 @@ namespace {
 class Pointers : public test::UITest {
 protected:
     // A button with a plain image, counting its clicks.
-    Button* MakeButton(const std::string& name, Component* parent, Vector2 position, Vector2 size = {100, 50}) {
+    Button* MakeButton(const std::string& name, Component* parent, Vector2 position,
+                       Vector2 size = {100, 50}) {
         Image* image = Box(name, parent, position, size);
         auto* b = image->gameObject().AddComponent<Button>();
         b->onClick.AddListener([this, name] { clicks.push_back(name); });
@@ -35,12 +35,12 @@ std::string NameAt(Vector2 p) {
 TEST_F(Pointers, HitsTheTopmostElementInDrawingOrder) {
     Canvas* back = MakeCanvas("Back", 0);
     Canvas* front = MakeCanvas("Front", 1);
-    Image* panel = Box("Panel", back, {0, 0}, {600, 400});          // x 340..940, y 160..560
-    Box("Child", panel, {-200, 0}, {100, 100});                       // x 390..490: over its parent
-    Box("Sibling", back, {-200, 0}, {60, 60});                        // later sibling, over the child
-    Image* glass = Box("Glass", panel, {200, 0}, {100, 100});         // x 790..890
+    Image* panel = Box("Panel", back, {0, 0}, {600, 400});    // x 340..940, y 160..560
+    Box("Child", panel, {-200, 0}, {100, 100});               // x 390..490: over its parent
+    Box("Sibling", back, {-200, 0}, {60, 60});                // later sibling, over the child
+    Image* glass = Box("Glass", panel, {200, 0}, {100, 100}); // x 790..890
     glass->raycastTarget = false;
-    Image* ghost = Box("Ghost", panel, {0, 150}, {100, 60});          // y 180..240
+    Image* ghost = Box("Ghost", panel, {0, 150}, {100, 60}); // y 180..240
     ghost->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
     Image* hidden = Box("Hidden", panel, {0, -150}, {100, 60});
     hidden->gameObject().SetActive(false);
@@ -48,7 +48,7 @@ TEST_F(Pointers, HitsTheTopmostElementInDrawingOrder) {
     Box("Under", back, {-500, 0}, {200, 200});                        // same place, back canvas
     RectTransform* view = Element("View", panel, {0, 0}, {100, 100}); // x 590..690
     view->gameObject().AddComponent<RectMask>();
-    Box("Clipped", view, {100, 0}, {100, 100});                        // x 690..790, outside the mask
+    Box("Clipped", view, {100, 0}, {100, 100}); // x 690..790, outside the mask
     Frame();
 
     struct Case {
@@ -56,11 +56,12 @@ TEST_F(Pointers, HitsTheTopmostElementInDrawingOrder) {
         const char* expect;
     };
     const Case cases[] = {
-        {{350, 200}, "Panel"},  {{400, 360}, "Child"},  {{440, 360}, "Sibling"}, {{840, 360}, "Panel"},
-        {{640, 210}, "Panel"},  {{640, 510}, "Panel"},  {{140, 360}, "Popup"},   {{220, 360}, "Under"},
-        {{740, 360}, "Panel"},  {{10, 10}, "none"},
+        {{350, 200}, "Panel"}, {{400, 360}, "Child"}, {{440, 360}, "Sibling"}, {{840, 360}, "Panel"},
+        {{640, 210}, "Panel"}, {{640, 510}, "Panel"}, {{140, 360}, "Popup"},   {{220, 360}, "Under"},
+        {{740, 360}, "Panel"}, {{10, 10}, "none"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NameAt(c.at), c.expect) << "at " << c.at.x << ", " << c.at.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(NameAt(c.at), c.expect) << "at " << c.at.x << ", " << c.at.y;
 }
 
 TEST_F(Pointers, ClickNeedsTheReleaseOverTheSameElement) {
@@ -121,8 +122,10 @@ TEST_F(Pointers, PressAndReleaseListsPairUp) {
     Button* brake = MakeButton("Brake", canvas, {300, 0});
     auto* receiver = GameObject::Create("Car")->AddComponent<Receiver>();
     for (Button* b : {pedal, brake}) {
-        b->onPointerDown.bindings.push_back(EventBinding::Make(&receiver->gameObject(), "Receiver", "SetFlag", true));
-        b->onPointerUp.bindings.push_back(EventBinding::Make(&receiver->gameObject(), "Receiver", "SetFlag", false));
+        b->onPointerDown.bindings.push_back(
+            EventBinding::Make(&receiver->gameObject(), "Receiver", "SetFlag", true));
+        b->onPointerUp.bindings.push_back(
+            EventBinding::Make(&receiver->gameObject(), "Receiver", "SetFlag", false));
     }
     Frame();
 

@@ -1,7 +1,7 @@
-#include "UITest.h"
-
-#include "engine/core/Log.h"
 #include "engine/ui/ScrollRect.h"
+
+#include "UITest.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 using test::Anchors;
@@ -26,7 +26,8 @@ protected:
     // A finger moving `dx` pixels in even steps, one per frame.
     void Swipe(Vector2 from, float dx, int steps, bool release = true) {
         Down(from);
-        for (int i = 1; i <= steps; ++i) Move(from + Vector2{dx * static_cast<float>(i) / static_cast<float>(steps), 0});
+        for (int i = 1; i <= steps; ++i)
+            Move(from + Vector2{dx * static_cast<float>(i) / static_cast<float>(steps), 0});
         if (release) Up(from + Vector2{dx, 0});
     }
     float X() const { return content->anchoredPosition().x; }

@@ -1,8 +1,8 @@
-#include "UITest.h"
+#include "engine/ui/Text.h"
 
+#include "UITest.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UISystem.h"
 
@@ -15,17 +15,20 @@ protected:
     Texts() : font(UISystem::Get().DefaultFont()) {}
     Font* font;
 
-    std::vector<std::string> Lines(std::string_view text, float width, TextSettings s = {}, float height = 1000) {
+    std::vector<std::string> Lines(std::string_view text, float width, TextSettings s = {},
+                                   float height = 1000) {
         s.fontSize = 20;
         std::vector<std::string> out;
-        for (const auto& l : TextLayout::Build(*font, text, s, {0, 0, width, height}).lines) out.push_back(l.text);
+        for (const auto& l : TextLayout::Build(*font, text, s, {0, 0, width, height}).lines)
+            out.push_back(l.text);
         return out;
     }
 };
 
 TEST_F(Texts, TheDefaultFontHasWhatTheGameShows) {
     ASSERT_NE(font, nullptr);
-    for (uint32_t c : {U'∞', U'%', U':', U'0', U'é'}) EXPECT_TRUE(font->HasGlyph(c)) << std::hex << c;
+    for (uint32_t c : {U'∞', U'%', U':', U'0', U'é'})
+        EXPECT_TRUE(font->HasGlyph(c)) << std::hex << c;
     EXPECT_EQ(DecodeUtf8("5∞"), (std::vector<uint32_t>{'5', 0x221E}));
     EXPECT_EQ(DecodeUtf8("a\xff"), (std::vector<uint32_t>{'a', 0xFFFD}));
 }
@@ -52,7 +55,8 @@ TEST_F(Texts, WrapsBetweenWordsAndAtLineBreaks) {
     std::vector<std::string> cut = Lines("abcdefghij", TextLayout::Measure(*font, "abc", 20) + 0.5f);
     ASSERT_GT(cut.size(), 2u);
     std::string joined;
-    for (const auto& l : cut) joined += l;
+    for (const auto& l : cut)
+        joined += l;
     EXPECT_EQ(joined, "abcdefghij");
 }
 
@@ -122,7 +126,10 @@ TEST_F(Texts, DrawsGlyphsFromTheAtlasAtTheirScreenSize) {
     int covered = 0;
     for (int y = static_cast<int>(zero.uv.y * static_cast<float>(atlas.height()));
          y < static_cast<int>(zero.uv.yMax() * static_cast<float>(atlas.height())); ++y)
-        covered += atlas.pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.width()) + static_cast<size_t>(cx)) * 4 + 3] > 128;
+        covered += atlas.pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.width()) +
+                                   static_cast<size_t>(cx)) *
+                                      4 +
+                                  3] > 128;
     EXPECT_GT(covered, 2);
 
     SetScreen(2560, 1440);

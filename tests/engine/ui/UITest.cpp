@@ -1,8 +1,8 @@
 #include "UITest.h"
 
-#include <sstream>
-
 #include "engine/serialize/Fields.h"
+
+#include <sstream>
 
 namespace test {
 

@@ -2,17 +2,16 @@
 
 // A small UI on a headless engine: a canvas, elements placed by anchors, pointers to press them.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/core/Engine.h"
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace test {
 
@@ -58,8 +57,8 @@ protected:
     }
 
     // An element under `parent` (a canvas or another element).
-    engine::RectTransform* Element(const std::string& name, engine::Component* parent, engine::Vector2 position,
-                                   engine::Vector2 size, Anchors a = {}) {
+    engine::RectTransform* Element(const std::string& name, engine::Component* parent,
+                                   engine::Vector2 position, engine::Vector2 size, Anchors a = {}) {
         engine::GameObject* o = engine::GameObject::Create(name, &parent->transform());
         auto* r = o->AddComponent<engine::RectTransform>();
         r->SetAnchors(a.min, a.max);
