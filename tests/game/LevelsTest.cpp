@@ -147,6 +147,10 @@ struct CompletionCase {
     bool lastScreen;
 };
 
+void PrintTo(const CompletionCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", stored unlocked " << c.storedUnlocked;
+}
+
 class LevelCompletion : public GameTest, public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(LevelCompletion, UnlocksTheNextLevelExceptAfterTheLast) {

@@ -182,6 +182,10 @@ struct HealthCase {
     float kitHealth;
 };
 
+void PrintTo(const HealthCase& c, std::ostream* os) {
+    *os << "level " << c.level << (c.mode ? " free mode" : " story mode");
+}
+
 class HealthRestore : public RewardsTest, public ::testing::WithParamInterface<HealthCase> {};
 
 TEST_P(HealthRestore, GivesBackTheLevelsShareOrFreeModesFullHealth) {
