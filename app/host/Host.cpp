@@ -1,5 +1,6 @@
 #include "app/host/Host.h"
 
+#include "app/host/Screenshot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -73,8 +74,11 @@ bool Session::Frame(double realDelta) {
 int Session::ExitCode() const { return scriptFailed_ ? 3 : 0; }
 
 int RunHeadless(Session& session) {
-    while (session.Frame(session.options().dt)) {}
-    return session.ExitCode();
+    ScreenshotTaker shot(session);
+    shot.UseOffscreenGl();
+    while (session.Frame(session.options().dt))
+        shot.AfterFrame();
+    return shot.Finish() ? session.ExitCode() : 4;
 }
 
 int ValidateContent(const std::string& dir) {

@@ -49,6 +49,11 @@ bool Window::Open(const WindowOptions& options) {
         return false;
     }
     auto ctx = std::make_shared<SdlGlContext>();
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.allowNoScreen && (driver == "offscreen" || driver == "dummy")) {
+        Log::Error("window: no display (only SDL's ", driver, " video driver)");
+        return false; // the context's destructor undoes the video initialisation
+    }
     const ContextRequest requests[] = {{3, 3, SDL_GL_CONTEXT_PROFILE_CORE, "OpenGL 3.3 core"},
                                        {3, 0, SDL_GL_CONTEXT_PROFILE_ES, "OpenGL ES 3.0"},
                                        {0, 0, 0, "the driver's default OpenGL"}};
@@ -94,7 +99,8 @@ bool Window::Open(const WindowOptions& options) {
     SetVsync(options.vsync);
     UpdateScreenSize();
     Vector2 d = drawableSize();
-    Log::Info("window ", static_cast<int>(d.x), "x", static_cast<int>(d.y), " pixels with ", ctx->what);
+    Log::Info("window ", static_cast<int>(d.x), "x", static_cast<int>(d.y), " pixels with ", ctx->what, " (",
+              driver, " video)");
     return true;
 }
 

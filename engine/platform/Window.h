@@ -22,6 +22,10 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false; // drawn but not shown (tests and screenshots under Xvfb)
+    // SDL falls back to a video driver with no screen at all when there is no display; such a
+    // "window" is refused unless asked for, so a game without a display runs headless instead of
+    // invisibly.
+    bool allowNoScreen = false;
 };
 
 // The game's SDL2 window with its OpenGL context (3.3 core asked for; ES 3.0 or whatever the driver
