@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 // Bump when the layout of the built data or the build itself changes, so old caches are rebuilt.
-constexpr uint64_t kFormatVersion = 4;
+constexpr uint64_t kFormatVersion = 5;
 // Beyond this many tiles the input is almost certainly a stray vertex far away, not a town.
 constexpr long long kMaxTiles = 1 << 18;
 

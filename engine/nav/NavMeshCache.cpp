@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -16,12 +15,17 @@ constexpr uint32_t kFileVersion = 1;
 // A layer is at most 255 x 255 cells of three bytes plus its header; anything larger is damage.
 constexpr uint32_t kMaxLayerBytes = 1u << 20;
 
+// FNV-1a over 64-bit words: damage anywhere changes it, and it runs at memory speed.
 uint64_t Checksum(const uint8_t* p, size_t n) {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
     }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
@@ -80,7 +84,14 @@ bool NavMeshCache::Read(const std::filesystem::path& file, uint64_t hash, NavMes
         why = "no cached mesh";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = "cannot read " + file.string();
+        return false;
+    }
     if (bytes.size() < sizeof kMagic + sizeof(uint64_t)) {
         why = "the cache file is too short";
         return false;

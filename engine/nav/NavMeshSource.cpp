@@ -4,12 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavSystem.h"
-#include "engine/serialize/Fields.h"
-
-#if CONVOY_NAV_WITH_PHYSICS
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
-#endif
+#include "engine/serialize/Fields.h"
 
 namespace engine {
 
@@ -78,7 +75,6 @@ void NavMeshSource::AppendGeometry(NavGeometry& out) const {
     if (!any) Log::Warning("NavMeshSource on '", gameObject().Path(), "' has no geometry");
 }
 
-#if CONVOY_NAV_WITH_PHYSICS
 int AppendColliderGeometry(const GameObject& object, uint8_t area, NavGeometry& out) {
     Matrix4x4 toWorld = object.transform().localToWorldMatrix();
     int used = 0;
@@ -104,8 +100,5 @@ int AppendColliderGeometry(const GameObject& object, uint8_t area, NavGeometry& 
     }
     return used;
 }
-#else
-int AppendColliderGeometry(const GameObject&, uint8_t, NavGeometry&) { return 0; }
-#endif
 
 } // namespace engine

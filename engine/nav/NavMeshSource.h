@@ -34,8 +34,8 @@ public:
     void OnDisable() override;
 };
 
-// Adds the object's BoxCollider and MeshCollider shapes (not triggers) in world space; returns how
-// many colliders it used. Without the physics area built in it adds nothing.
+// Adds the object's enabled BoxCollider and MeshCollider shapes (not triggers) in world space;
+// returns how many colliders it used.
 int AppendColliderGeometry(const GameObject& object, uint8_t area, NavGeometry& out);
 
 } // namespace engine

@@ -26,21 +26,56 @@ int Log2Ceil(int v) {
     return bits;
 }
 
-// Tile layers compress well, but a copy keeps the cache readable without another library.
-struct RawCompressor final : dtTileCacheCompressor {
-    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
-    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                      const int maxCompressedSize, int* compressedSize) override {
-        if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-        std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
-        *compressedSize = bufferSize;
+// Tile layers are long runs of equal bytes (flat floors, one area), so run-length coding shrinks
+// them several times over, in memory and in the cache file. A control byte c below 128 starts c + 1
+// literal bytes; from 128 up it repeats the next byte c - 126 times.
+struct RunLengthCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override { return bufferSize + bufferSize / 128 + 2; }
+    dtStatus compress(const unsigned char* in, const int size, unsigned char* out, const int maxSize,
+                      int* outSize) override {
+        int o = 0, i = 0;
+        while (i < size) {
+            int run = 1;
+            while (i + run < size && run < 129 && in[i + run] == in[i])
+                ++run;
+            if (run >= 2) {
+                if (o + 2 > maxSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+                out[o++] = static_cast<unsigned char>(run + 126);
+                out[o++] = in[i];
+                i += run;
+                continue;
+            }
+            int lit = 1;
+            while (i + lit < size && lit < 128 && !(i + lit + 1 < size && in[i + lit] == in[i + lit + 1]))
+                ++lit;
+            if (o + 1 + lit > maxSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+            out[o++] = static_cast<unsigned char>(lit - 1);
+            std::memcpy(out + o, in + i, static_cast<size_t>(lit));
+            o += lit;
+            i += lit;
+        }
+        *outSize = o;
         return DT_SUCCESS;
     }
-    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                        const int maxBufferSize, int* bufferSize) override {
-        if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-        std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
-        *bufferSize = compressedSize;
+    dtStatus decompress(const unsigned char* in, const int size, unsigned char* out, const int maxSize,
+                        int* outSize) override {
+        int o = 0, i = 0;
+        while (i < size) {
+            int c = in[i++];
+            if (c < 128) {
+                int lit = c + 1;
+                if (i + lit > size || o + lit > maxSize) return DT_FAILURE | DT_INVALID_PARAM;
+                std::memcpy(out + o, in + i, static_cast<size_t>(lit));
+                i += lit;
+                o += lit;
+            } else {
+                int run = c - 126;
+                if (i >= size || o + run > maxSize) return DT_FAILURE | DT_INVALID_PARAM;
+                std::memset(out + o, in[i++], static_cast<size_t>(run));
+                o += run;
+            }
+        }
+        *outSize = o;
         return DT_SUCCESS;
     }
 };
@@ -57,7 +92,7 @@ struct AreaFlags final : dtTileCacheMeshProcess {
 
 struct NavWorld::Parts {
     dtTileCacheAlloc alloc;
-    RawCompressor compressor;
+    RunLengthCompressor compressor;
     AreaFlags areaFlags;
 };
 
@@ -81,7 +116,7 @@ bool CompressLayer(const rcHeightfieldLayer& layer, int tx, int tz, int index, s
     header.maxy = static_cast<unsigned char>(layer.maxy);
     header.hmin = static_cast<unsigned short>(layer.hmin);
     header.hmax = static_cast<unsigned short>(layer.hmax);
-    RawCompressor comp;
+    RunLengthCompressor comp;
     unsigned char* data = nullptr;
     int size = 0;
     if (dtStatusFailed(

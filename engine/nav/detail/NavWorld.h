@@ -31,7 +31,7 @@ inline unsigned short FlagsOfRecastArea(unsigned char recastArea) {
 }
 inline unsigned short IncludeFlags(int areaMask) { return static_cast<unsigned short>(areaMask & 0xffff); }
 
-// Packs one Recast height layer as tile-cache data (stored uncompressed).
+// Packs one Recast height layer as tile-cache data.
 bool CompressLayer(const rcHeightfieldLayer& layer, int tx, int tz, int index, std::vector<uint8_t>& out);
 
 inline const float* V(const Vector3& v) { return &v.x; }

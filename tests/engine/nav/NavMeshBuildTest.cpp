@@ -1,6 +1,8 @@
 #include "NavScene.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshCache.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 
 #include <cmath>
 #include <optional>
@@ -340,6 +342,50 @@ TEST_F(NavMeshBuild, ChangesInTheSceneRebuildOnNextUse) {
     ASSERT_TRUE(NavMesh::CalculatePath({-8, Floor, 0}, {8, Floor, 0}, NavMesh::AllAreas, path));
     EXPECT_NEAR(path.Length(), 16, 0.01f);
     EXPECT_EQ(NavMesh::LastBuild().inputHash, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NavMeshColliders, StaticCollidersOnASourceAreItsGeometry) {
+    test::TempDir cache;
+    Engine engine;
+    NavMesh::SetCacheDirectory(cache.path());
+    const float floor = 0.5f;
+    auto* ground = GameObject::Create("Ground");
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    ground->AddComponent<NavMeshSource>();
+    auto* wall = GameObject::Create("Wall");
+    wall->transform().SetPosition({0, 2, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({1, 3, 20});
+    wall->AddComponent<NavMeshSource>()->walkable = false;
+    auto* pier = GameObject::Create("Pier");
+    pier->AddComponent<MeshCollider>()->SetTriangles(
+        {{20, floor, -2}, {20, floor, 2}, {30, floor, 2}, {30, floor, -2}}, {0, 1, 2, 0, 2, 3});
+    pier->AddComponent<NavMeshSource>();
+    // Triggers, and sources told to leave colliders out, add nothing.
+    auto* zone = GameObject::Create("Zone");
+    auto* trigger = zone->AddComponent<BoxCollider>();
+    trigger->SetSize({10, 1, 10});
+    trigger->SetCenter({0, 0, 30});
+    trigger->SetIsTrigger(true);
+    zone->AddComponent<NavMeshSource>();
+    auto* ignored = GameObject::Create("Ignored");
+    ignored->transform().SetPosition({-30, 0, 0});
+    ignored->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+    ignored->AddComponent<NavMeshSource>()->useColliders = false;
+
+    LogCapture log;
+    ASSERT_TRUE(NavMesh::Bake()) << NavMesh::LastBuild().error;
+    EXPECT_TRUE(log.Contains("NavMeshSource on 'Zone' has no geometry"));
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-8, floor, 0}, {26, floor, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    EXPECT_GT(path.Length(), 2 * std::sqrt(64.0f + 100.0f));
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({0, floor, 30}, hit, 1));
+    EXPECT_FALSE(NavMesh::SamplePosition({-30, floor, 0}, hit, 1));
 }
 
 } // namespace
