@@ -365,7 +365,7 @@ Touch InputDevices::GetTouch(int index) {
 }
 
 const std::vector<Touch>& InputDevices::Touches() { return Read().frameTouches; }
-const std::vector<PointerEvent>& InputDevices::PointerEvents() { return Read().framePointers; }
+const std::vector<PointerSample>& InputDevices::PointerSamples() { return Read().framePointers; }
 
 int InputDevices::GamepadCount() { return static_cast<int>(Read().gamepads.size()); }
 

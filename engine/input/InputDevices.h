@@ -24,8 +24,9 @@ struct Touch {
 enum class PointerPhase { Down, Move, Up, Cancel };
 
 // A finger or the left mouse button going down, moving and coming up, in the order it happened.
-// On-screen controls and the UI work from these, so the mouse acts as a touch on the desktop.
-struct PointerEvent {
+// The host hands these to the UI (UI::InjectPointer), which routes them to on-screen controls, so
+// the mouse acts as a touch on the desktop.
+struct PointerSample {
     int pointerId = 0; // the finger id, or MousePointerId
     PointerPhase phase = PointerPhase::Down;
     Vector2 position; // pixels, origin at the top left
@@ -93,7 +94,7 @@ public:
     static int TouchCount();
     static Touch GetTouch(int index); // a default touch when the index is out of range
     static const std::vector<Touch>& Touches();
-    static const std::vector<PointerEvent>& PointerEvents();
+    static const std::vector<PointerSample>& PointerSamples();
 
     // Game controllers, all of them together: an axis reads the controller pushed furthest, a
     // button is held when any controller holds it. Sticks read -1..1 with up and right positive;

@@ -78,7 +78,7 @@ struct DeviceState {
 
     std::vector<TouchRecord> touches;
     std::vector<Touch> frameTouches;
-    std::vector<PointerEvent> pendingPointers, framePointers;
+    std::vector<PointerSample> pendingPointers, framePointers;
 
     std::map<int32_t, Gamepad> gamepads; // by SDL joystick instance id
     std::array<Edges, static_cast<size_t>(GamepadButton::Count)> gamepadButtons{};

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,18 @@ void SteeringWheel::SetAngle(float degrees) {
     transform().SetLocalEulerAngles({0.0f, 0.0f, -angle_});
 }
 
+Vector2 SteeringWheel::Centre() const {
+    // The wheel turns its own transform, which grows its screen bounds: its centre comes from its
+    // layout rectangle instead, which turns with it.
+    if (const auto* r = GetComponent<engine::RectTransform>()) return r->LocalToScreen(r->rect().center());
+    return ScreenRect().center();
+}
+
 bool SteeringWheel::PointerAngle(Vector2 point, float& degrees) const {
-    engine::Rect r = ScreenRect();
-    Vector2 d = point - r.center();
-    float minDistance = std::min(r.width, r.height) * 0.05f;
+    const auto* rt = GetComponent<engine::RectTransform>();
+    Vector2 size = rt ? rt->size() * Scale() : Vector2(ScreenRect().width, ScreenRect().height);
+    Vector2 d = point - Centre();
+    float minDistance = std::min(size.x, size.y) * 0.05f;
     if (d.Magnitude() <= minDistance) return false;
     degrees = std::atan2(d.y, d.x) * engine::Mathf::Rad2Deg;
     return true;
@@ -65,10 +74,11 @@ void SteeringWheel::Feed() {
 void SteeringWheel::Draw() const {
     TouchControl::Draw();
     // A grip on the rim shows how far it is turned.
-    engine::Rect r = ScreenRect();
-    float radius = std::min(r.width, r.height) * 0.4f;
+    const auto* rt = GetComponent<engine::RectTransform>();
+    Vector2 size = rt ? rt->size() * Scale() : Vector2(ScreenRect().width, ScreenRect().height);
+    float radius = std::min(size.x, size.y) * 0.4f;
     float a = (angle_ - 90.0f) * engine::Mathf::Deg2Rad;
-    Vector2 c = r.center() + Vector2(std::cos(a), std::sin(a)) * radius;
+    Vector2 c = Centre() + Vector2(std::cos(a), std::sin(a)) * radius;
     float grip = radius * 0.3f;
     engine::Quad2D q;
     q.rect = {c.x - grip * 0.5f, c.y - grip * 0.5f, grip, grip};

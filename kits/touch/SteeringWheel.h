@@ -35,6 +35,7 @@ private:
     // Angle of the pointer around the centre, degrees clockwise on the screen; none too near the
     // centre to tell.
     bool PointerAngle(engine::Vector2 point, float& degrees) const;
+    engine::Vector2 Centre() const;
     float angle_ = 0.0f;
     float lastPointerAngle_ = 0.0f;
     bool tracking_ = false;

@@ -1,8 +1,8 @@
 #include "kits/touch/TouchControl.h"
 
-#include "engine/input/InputDevices.h"
-#include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "kits/touch/TouchSystem.h"
 
 namespace kits::touch {
@@ -13,43 +13,51 @@ using engine::Rect;
 using engine::Vector2;
 
 void TouchControl::Reflect(engine::TypeBuilder<TouchControl>& t) {
-    t.Field("anchor", &TouchControl::anchor);
-    t.Field("pivot", &TouchControl::pivot);
-    t.Field("position", &TouchControl::position);
-    t.Field("size", &TouchControl::size);
-    t.Field("referenceHeight", &TouchControl::referenceHeight);
-    t.Field("order", &TouchControl::order);
     t.Field("interactable", &TouchControl::interactable);
     t.Field("visible", &TouchControl::visible);
     t.Field("color", &TouchControl::color);
 }
 
-float TouchControl::Scale() const {
-    Vector2 screen = engine::InputDevices::ScreenSize();
-    return referenceHeight > 0.0f ? screen.y / referenceHeight : 1.0f;
+Rect TouchControl::ScreenRect() const {
+    const auto* r = GetComponent<engine::RectTransform>();
+    return r ? r->ScreenRect() : Rect();
 }
 
-Rect TouchControl::ScreenRect() const {
-    if (fixedRect_) return *fixedRect_;
-    Vector2 screen = engine::InputDevices::ScreenSize();
-    float s = Scale();
-    Vector2 at{anchor.x * screen.x + position.x * s, anchor.y * screen.y + position.y * s};
-    Vector2 wh = size * s;
-    return {at.x - pivot.x * wh.x, at.y - pivot.y * wh.y, wh.x, wh.y};
+float TouchControl::Scale() const {
+    const auto* canvas = GetComponentInParent<engine::Canvas>(true);
+    return canvas && canvas->scale() > 0.0f ? canvas->scale() : 1.0f;
 }
 
 void TouchControl::OnEnable() { TouchSystem::Get().Register(this); }
 
 void TouchControl::OnDisable() {
+    // A hidden control lets go of its pointer; the UI's later release then finds nothing held.
+    if (pointerId_) {
+        pointerId_.reset();
+        PointerUp(lastPoint_, true);
+    }
     if (TouchSystem* s = TouchSystem::Find()) s->Unregister(this);
 }
 
-void TouchControl::Draw() const {
-    engine::Quad2D q;
-    q.rect = ScreenRect();
-    q.color = color;
-    if (IsPressed()) q.color.a = std::min(1.0f, color.a * 1.6f);
-    engine::Draw2D::Submit(q);
+void TouchControl::OnPointerDown(const engine::PointerData& d) {
+    if (pointerId_ || !interactable) return; // one finger per control
+    pointerId_ = d.pointerId;
+    lastPoint_ = d.position;
+    PointerDown(d.position);
+}
+
+void TouchControl::OnDrag(const engine::PointerData& d) {
+    if (pointerId_ != d.pointerId) return;
+    Vector2 delta = d.position - lastPoint_;
+    lastPoint_ = d.position;
+    if (delta.x != 0.0f || delta.y != 0.0f) PointerDrag(d.position, delta);
+}
+
+void TouchControl::OnPointerUp(const engine::PointerData& d) {
+    if (pointerId_ != d.pointerId) return;
+    pointerId_.reset();
+    lastPoint_ = d.position;
+    PointerUp(d.position, false);
 }
 
 } // namespace kits::touch

@@ -5,6 +5,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Draw2D.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "kits/touch/TouchControl.h"
 #include "kits/touch/TouchControls.h"
 
@@ -15,8 +17,7 @@ namespace kits::touch {
 
 using engine::InputDevices;
 using engine::KeyCode;
-using engine::PointerEvent;
-using engine::PointerPhase;
+using engine::Vector2;
 
 TouchSystem::TouchSystem() {
     // The input system outlives no engine frame that could call us after we are gone: systems end
@@ -37,19 +38,12 @@ TouchSystem* TouchSystem::Find() {
     return engine::Engine::HasCurrent() ? engine::Engine::Current().GetSystem<TouchSystem>() : nullptr;
 }
 
-void TouchSystem::InjectPointer(const PointerEvent& event) { injected_.push_back(event); }
-
 void TouchSystem::Register(TouchControl* control) {
     if (std::find(controls_.begin(), controls_.end(), control) == controls_.end())
         controls_.push_back(control);
 }
 
 void TouchSystem::Unregister(TouchControl* control) {
-    if (control->pointerId_) {
-        captured_.erase(*control->pointerId_);
-        control->pointerId_.reset();
-        control->PointerUp(control->lastPoint_, true);
-    }
     for (auto& c : controls_)
         if (c == control) c = nullptr;
     if (!iterating_) Compact();
@@ -112,59 +106,16 @@ bool TouchSystem::CheckButton(std::string_view name) {
     return false;
 }
 
-void TouchSystem::Route(const PointerEvent& e) {
-    if (e.phase == PointerPhase::Down) {
-        // A pointer that went down again without coming up first lost its up on the way.
-        if (auto it = captured_.find(e.pointerId); it != captured_.end()) {
-            TouchControl* old = it->second;
-            captured_.erase(it);
-            old->pointerId_.reset();
-            old->PointerUp(old->lastPoint_, true);
-        }
-        TouchControl* hit = nullptr;
-        for (TouchControl* c : controls_) {
-            if (!c || !c->interactable || c->IsPressed() || !c->IsActiveAndEnabled() ||
-                !c->HitTest(e.position))
-                continue;
-            // Later ones of the same order lie on top.
-            if (!hit || c->order >= hit->order) hit = c;
-        }
-        if (!hit) return;
-        captured_[e.pointerId] = hit;
-        hit->pointerId_ = e.pointerId;
-        hit->lastPoint_ = e.position;
-        if (e.pointerId == engine::MousePointerId) mouseTouched_ = true;
-        hit->PointerDown(e.position);
-        return;
-    }
-    auto it = captured_.find(e.pointerId);
-    if (it == captured_.end()) return;
-    TouchControl* c = it->second;
-    if (e.phase == PointerPhase::Move) {
-        engine::Vector2 delta = e.position - c->lastPoint_;
-        c->lastPoint_ = e.position;
-        c->PointerDrag(e.position, delta);
-        return;
-    }
-    captured_.erase(it);
-    c->pointerId_.reset();
-    c->lastPoint_ = e.position;
-    c->PointerUp(e.position, e.phase == PointerPhase::Cancel);
-}
-
 void TouchSystem::Feed() {
     float dt = engine::Time::UnscaledDeltaTime();
-    iterating_ = true;
-    mouseTouched_ = false;
-    if (useDevicePointers)
-        for (const PointerEvent& e : InputDevices::PointerEvents())
-            Route(e);
-    auto injected = std::move(injected_);
-    injected_.clear();
-    for (const PointerEvent& e : injected)
-        Route(e);
-    mouseOnControl_ = mouseTouched_ || captured_.count(engine::MousePointerId) > 0;
+    // Pointers queued for this frame reach the controls before their values are read.
+    if (engine::UISystem* ui = engine::UISystem::Find()) ui->DispatchPending();
+    Vector2 mouse = InputDevices::MousePosition();
+    mouseOnUI_ = engine::UI::IsPointerCaptured(engine::MousePointerId) ||
+                 ((InputDevices::GetMouseButtonDown(0) || InputDevices::GetMouseButtonUp(0)) &&
+                  engine::UI::IsPointerOverUI(mouse));
 
+    iterating_ = true;
     for (size_t i = 0; i < controls_.size(); ++i)
         if (TouchControl* c = controls_[i]) c->Tick(dt);
     FeedBindings(dt);
@@ -176,7 +127,7 @@ void TouchSystem::Feed() {
 
 namespace {
 
-float SourceValue(AxisSource s, bool mouseOnControl) {
+float SourceValue(AxisSource s, bool mouseOnUI) {
     using engine::GamepadAxis;
     using engine::GamepadButton;
     auto pad = [](GamepadButton b) { return InputDevices::GetGamepadButton(b) ? 1.0f : 0.0f; };
@@ -184,9 +135,9 @@ float SourceValue(AxisSource s, bool mouseOnControl) {
     case AxisSource::None:
         return 0.0f;
     case AxisSource::MouseX:
-        return mouseOnControl ? 0.0f : InputDevices::MouseDelta().x;
+        return mouseOnUI ? 0.0f : InputDevices::MouseDelta().x;
     case AxisSource::MouseY:
-        return mouseOnControl ? 0.0f : -InputDevices::MouseDelta().y;
+        return mouseOnUI ? 0.0f : -InputDevices::MouseDelta().y;
     case AxisSource::MouseWheel:
         return InputDevices::MouseScrollDelta().y;
     case AxisSource::LeftX:
@@ -218,12 +169,12 @@ float Larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 void TouchSystem::FeedBindings(float dt) {
     controlSet();
     auto keyHeld = [this](KeyCode k) {
-        // The mouse held on an on-screen control is that control's, not a click.
-        if (k == KeyCode::Mouse0 && mouseOnControl_) return false;
+        // The mouse held on the UI (a control, a HUD button) is not also a click.
+        if (k == KeyCode::Mouse0 && mouseOnUI_) return false;
         return InputDevices::GetKey(k);
     };
     auto keyTapped = [this](KeyCode k) {
-        if (k == KeyCode::Mouse0 && mouseOnControl_) return false;
+        if (k == KeyCode::Mouse0 && mouseOnUI_) return false;
         return InputDevices::GetKeyDown(k) && InputDevices::GetKeyUp(k) && !InputDevices::GetKey(k);
     };
 
@@ -269,7 +220,7 @@ void TouchSystem::FeedBindings(float dt) {
             }
             smoothed = v;
         }
-        float source = SourceValue(a.source, mouseOnControl_);
+        float source = SourceValue(a.source, mouseOnUI_);
         if (std::fabs(source) < cfg.deadZone) source = 0.0f;
         source *= cfg.scale;
         engine::Input::FeedAxis(cfg.name, Larger(smoothed, source), Larger(keys, source));
@@ -280,8 +231,6 @@ void TouchSystem::Draw() const {
     std::vector<const TouchControl*> visible;
     for (const TouchControl* c : controls_)
         if (c && c->visible && c->IsActiveAndEnabled()) visible.push_back(c);
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const TouchControl* a, const TouchControl* b) { return a->order < b->order; });
     for (const TouchControl* c : visible)
         c->Draw();
 }

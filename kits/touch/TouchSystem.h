@@ -16,9 +16,10 @@ namespace kits::touch {
 class TouchControl;
 class TouchControls;
 
-// The touch-controls kit's part of the frame. In the engine's input pass it routes pointers to the
-// on-screen controls, reads the key, mouse and controller bindings of the active control set and
-// feeds every named value into engine::Input. It also draws the visible controls. Added on first use.
+// The touch-controls kit's part of the frame. In the engine's input pass it has the UI route the
+// pointers waiting (so a touch shows in the frame it arrived for), settles the on-screen controls,
+// reads the key, mouse and controller bindings of the active control set and feeds every named value
+// into engine::Input. It also draws the controls' own marks over the UI. Added on first use.
 class TouchSystem : public engine::EngineSystem {
 public:
     TouchSystem();
@@ -26,12 +27,6 @@ public:
 
     static TouchSystem& Get();
     static TouchSystem* Find();
-
-    // Pointer events that do not come from this engine's devices (the UI, tests). They are routed in
-    // the next input pass, after the devices' own.
-    void InjectPointer(const engine::PointerEvent& event);
-    // Whether the devices' fingers and mouse reach the controls (on by default).
-    bool useDevicePointers = true;
 
     // The control set in force: the sets of the enabled TouchControls components in the order they
     // were enabled (later ones replace entries of the same name), the standard set when there is none.
@@ -43,8 +38,9 @@ public:
     bool CheckAxis(std::string_view name);
     bool CheckButton(std::string_view name);
 
-    // Whether the mouse is held on an on-screen control, so that it is not also a click or look.
-    bool MouseOnControl() const { return mouseOnControl_; }
+    // Whether the mouse is held on a UI element (an on-screen control, a HUD button), so that it is
+    // not also a click or a look.
+    bool MouseOnUI() const { return mouseOnUI_; }
 
     void Register(TouchControl* control);
     void Unregister(TouchControl* control);
@@ -57,23 +53,19 @@ private:
         float value = 0;
     };
     void Feed();
-    void Route(const engine::PointerEvent& event);
     void FeedBindings(float dt);
     void Draw() const;
     void Compact();
 
     std::vector<TouchControl*> controls_;
     std::vector<TouchControls*> sets_;
-    std::vector<engine::PointerEvent> injected_;
-    std::map<int, TouchControl*> captured_;
     std::map<std::string, KeySmoothing, std::less<>> smoothing_;
     std::set<std::string, std::less<>> reported_;
     ControlSet set_;
     std::vector<BoundButton> boundButtons_;
     std::vector<BoundAxis> boundAxes_;
-    bool mouseTouched_ = false;
     bool setDirty_ = true;
-    bool mouseOnControl_ = false;
+    bool mouseOnUI_ = false;
     bool iterating_ = false;
     int drawLayer_ = 0;
 };

@@ -121,7 +121,7 @@ TEST(InputDevices, MouseButtonsMotionAndWheel) {
     EXPECT_EQ(InputDevices::MouseDelta(), Vector2(5, -2));
     EXPECT_EQ(InputDevices::MouseScrollDelta().y, 2.0f);
     // Only the right button went down: the mouse is a pointer only through its left button.
-    EXPECT_TRUE(InputDevices::PointerEvents().empty());
+    EXPECT_TRUE(InputDevices::PointerSamples().empty());
     e.Tick(kDt);
     EXPECT_EQ(InputDevices::MouseDelta(), Vector2(0, 0));
     EXPECT_EQ(InputDevices::MouseScrollDelta().y, 0.0f);
@@ -130,7 +130,7 @@ TEST(InputDevices, MouseButtonsMotionAndWheel) {
     InputDevices::HandleEvent(MouseButton(SDL_BUTTON_LEFT, true, 100, 200));
     InputDevices::HandleEvent(MouseButton(SDL_BUTTON_LEFT, false, 110, 200));
     e.Tick(kDt);
-    const auto& p = InputDevices::PointerEvents();
+    const auto& p = InputDevices::PointerSamples();
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].pointerId, MousePointerId);
     EXPECT_EQ(p[0].phase, PointerPhase::Down);

@@ -4,6 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "kits/touch/SteeringWheel.h"
 #include "kits/touch/TouchButton.h"
 #include "kits/touch/TouchPad.h"
@@ -36,23 +41,38 @@ SDL_Event MouseButton(uint8_t button, bool down, int x = 0, int y = 0) {
     return e;
 }
 
-void Pointer(int id, PointerPhase phase, Vector2 at) { TouchSystem::Get().InjectPointer({id, phase, at}); }
+// A finger (or, with MousePointerId, the mouse) as the host hands it to the UI.
+void Pointer(int id, PointerEvent::Phase phase, Vector2 at) {
+    UI::InjectPointer({phase, id, at, id == MousePointerId});
+}
+constexpr auto Down = PointerEvent::Phase::Down;
+constexpr auto Move = PointerEvent::Phase::Move;
+constexpr auto Up = PointerEvent::Phase::Up;
 
-// A screen of 1280 x 720 with the scene's control set and the on-screen controls the test places.
+// A screen of 1280 x 720 with the scene's control set and a canvas for the on-screen controls.
 class TouchFixture : public ::testing::Test {
 protected:
     TouchFixture() {
+        Draw2D::SetScreenSize({1280, 720});
         InputDevices::SetScreenSize({1280, 720});
         controls = GameObject::Create("Controls")->AddComponent<TouchControls>();
+        canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     }
+    // A control with an image to take the touches, at a pixel rectangle of the screen.
     template <class C>
     C* Place(Rect rect) {
-        C* c = GameObject::Create(C::TypeName)->template AddComponent<C>();
-        c->SetScreenRect(rect);
-        return c;
+        GameObject* o = GameObject::Create(C::TypeName, &canvas->transform());
+        auto* r = o->AddComponent<RectTransform>();
+        r->SetAnchors({0, 1}, {0, 1});
+        r->SetPivot({0, 1});
+        r->SetSizeDelta({rect.width, rect.height});
+        r->SetAnchoredPosition({rect.x, -rect.y});
+        o->AddComponent<Image>();
+        return o->template AddComponent<C>();
     }
     Engine engine;
     TouchControls* controls = nullptr;
+    Canvas* canvas = nullptr;
 };
 
 } // namespace
@@ -79,11 +99,11 @@ TEST_F(TouchFixture, ButtonHeldDownAndUpOnTheRightFrames) {
     };
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        if (f.fire == Press || f.fire == Tap) Pointer(0, PointerPhase::Down, {150, 150});
-        if (f.fire == Release || f.fire == Tap) Pointer(0, PointerPhase::Up, {150, 150});
-        if (f.fire == Outside) Pointer(0, PointerPhase::Down, {700, 500});
-        if (f.toggle == Press) Pointer(1, PointerPhase::Down, {350, 150});
-        if (f.toggle == Release) Pointer(1, PointerPhase::Up, {350, 150});
+        if (f.fire == Press || f.fire == Tap) Pointer(0, Down, {150, 150});
+        if (f.fire == Release || f.fire == Tap) Pointer(0, Up, {150, 150});
+        if (f.fire == Outside) Pointer(0, Down, {700, 500});
+        if (f.toggle == Press) Pointer(1, Down, {350, 150});
+        if (f.toggle == Release) Pointer(1, Up, {350, 150});
         engine.Tick(kDt);
         SCOPED_TRACE("frame " + std::to_string(i));
         EXPECT_EQ(TouchControls::GetButton("Fire"), f.held);
@@ -99,7 +119,7 @@ TEST_F(TouchFixture, ButtonHeldDownAndUpOnTheRightFrames) {
 
 TEST_F(TouchFixture, HidingAHeldButtonLetsGo) {
     TouchButton* b = Place<TouchButton>({0, 0, 100, 100});
-    Pointer(0, PointerPhase::Down, {50, 50});
+    Pointer(0, Down, {50, 50});
     engine.Tick(kDt);
     ASSERT_TRUE(TouchControls::GetButton("Fire"));
     b->gameObject().SetActive(false);
@@ -249,18 +269,22 @@ TEST_F(TouchFixture, MouseMotionWheelAndPadAxes) {
     EXPECT_FLOAT_EQ(TouchControls::GetAxisRaw("Mouse X"), 0.0f); // motion is per frame
 }
 
-TEST_F(TouchFixture, TheMouseOnAControlIsNotAClick) {
+// The host hands the mouse both to the devices and, as a pointer, to the UI.
+TEST_F(TouchFixture, TheMouseOnTheUIIsNotAClick) {
     Place<TouchButton>({0, 0, 100, 100})->button = "Jump";
     InputDevices::HandleEvent(MouseButton(SDL_BUTTON_LEFT, true, 50, 50));
+    Pointer(MousePointerId, Down, {50, 50});
     engine.Tick(kDt);
     EXPECT_TRUE(TouchControls::GetButton("Jump"));
     EXPECT_FALSE(TouchControls::GetButton("Fire"));
     InputDevices::HandleEvent(MouseButton(SDL_BUTTON_LEFT, false, 50, 50));
+    Pointer(MousePointerId, Up, {50, 50});
     engine.Tick(kDt);
     EXPECT_FALSE(TouchControls::GetButtonUp("Fire"));
     EXPECT_TRUE(TouchControls::GetButtonUp("Jump"));
     // Off the controls the same click fires.
     InputDevices::HandleEvent(MouseButton(SDL_BUTTON_LEFT, true, 600, 400));
+    Pointer(MousePointerId, Down, {600, 400});
     engine.Tick(kDt);
     EXPECT_TRUE(TouchControls::GetButtonDown("Fire"));
 }
@@ -280,14 +304,14 @@ TEST_F(TouchFixture, StickDeadZoneAndReturnToCentre) {
         {{500, 500}, 1, 0},    // held to the rim
         {{130, 570}, -0.7f, -0.7f},
     };
-    Pointer(3, PointerPhase::Down, {200, 500});
+    Pointer(3, Down, {200, 500});
     for (const Case& c : cases) {
-        Pointer(3, PointerPhase::Move, c.at);
+        Pointer(3, Move, c.at);
         engine.Tick(kDt);
         EXPECT_NEAR(TouchControls::GetAxis("Joystick Move X"), c.x, 1e-4f) << c.at.x << "," << c.at.y;
         EXPECT_NEAR(TouchControls::GetAxis("Joystick Move Y"), c.y, 1e-4f) << c.at.x << "," << c.at.y;
     }
-    Pointer(3, PointerPhase::Up, {130, 570});
+    Pointer(3, Up, {130, 570});
     engine.Tick(kDt);
     EXPECT_EQ(stick->Value(), Vector2(0, 0));
     EXPECT_FLOAT_EQ(TouchControls::GetAxis("Joystick Move X"), 0.0f);
@@ -295,8 +319,8 @@ TEST_F(TouchFixture, StickDeadZoneAndReturnToCentre) {
 
 TEST_F(TouchFixture, LookPadGivesTheDragOfEachFrame) {
     TouchPad* pad = Place<TouchPad>({640, 0, 640, 720});
-    Pointer(0, PointerPhase::Down, {800, 300});
-    Pointer(0, PointerPhase::Move, {820, 290});
+    Pointer(0, Down, {800, 300});
+    Pointer(0, Move, {820, 290});
     engine.Tick(kDt);
     EXPECT_FLOAT_EQ(TouchControls::GetAxisRaw("Mouse X"), 2.0f);
     EXPECT_FLOAT_EQ(TouchControls::GetAxisRaw("Mouse Y"), 1.0f);
@@ -306,12 +330,16 @@ TEST_F(TouchFixture, LookPadGivesTheDragOfEachFrame) {
 }
 
 TEST_F(TouchFixture, SteeringWheelTurnsClampsAndReturnsAt200DegreesASecond) {
-    SteeringWheel* wheel = Place<SteeringWheel>({0, 320, 400, 400}); // centre (200, 520)
+    SteeringWheel* wheel = Place<SteeringWheel>({0, 320, 400, 400});
+    // It turns about its pivot: the centre (200, 520).
+    auto* layout = wheel->GetComponent<RectTransform>();
+    layout->SetPivot({0.5f, 0.5f});
+    layout->SetAnchoredPosition({200, -520});
     EXPECT_FLOAT_EQ(wheel->maximumSteeringAngle, 200.0f);
     // A quarter turn clockwise: from the top of the wheel to its right.
-    Pointer(0, PointerPhase::Down, {200, 420});
-    Pointer(0, PointerPhase::Move, {270, 450});
-    Pointer(0, PointerPhase::Move, {300, 520});
+    Pointer(0, Down, {200, 420});
+    Pointer(0, Move, {270, 450});
+    Pointer(0, Move, {300, 520});
     engine.Tick(kDt);
     EXPECT_NEAR(wheel->GetAngle(), 90.0f, 1e-3f);
     EXPECT_NEAR(wheel->GetHorizontalAxis(), 0.45f, 1e-4f);
@@ -320,13 +348,13 @@ TEST_F(TouchFixture, SteeringWheelTurnsClampsAndReturnsAt200DegreesASecond) {
     EXPECT_NEAR(wheel->GetAngle(), 90.0f, 1e-3f);
     // On round past the stop: it holds at the maximum.
     for (Vector2 p : {Vector2(200, 620), Vector2(100, 520), Vector2(200, 420), Vector2(300, 520)})
-        Pointer(0, PointerPhase::Move, p);
+        Pointer(0, Move, p);
     engine.Tick(kDt);
     EXPECT_FLOAT_EQ(wheel->GetAngle(), 200.0f);
     EXPECT_FLOAT_EQ(wheel->GetHorizontalAxis(), 1.0f);
 
     // Released: back toward the centre at 200 degrees per second, then still at 0.
-    Pointer(0, PointerPhase::Up, {300, 520});
+    Pointer(0, Up, {300, 520});
     engine.Tick(kDt);
     EXPECT_NEAR(wheel->GetAngle(), 200.0f - 200.0f * kDt, 1e-3f);
     engine.RunFrames(9, kDt);
