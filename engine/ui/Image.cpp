@@ -83,37 +83,48 @@ void Image::Populate(const GraphicDraw& draw, UIFrame& frame) const {
     }
 }
 
+namespace {
+
+// A stand-in for the angle of (u, v) in [0, 4): it grows with the angle, without trigonometry.
+float DiamondAngle(float u, float v) {
+    if (v >= 0) return u >= 0 ? v / (u + v) : 1 - u / (-u + v);
+    return u < 0 ? 2 - v / (-u - v) : 3 + u / (u - v);
+}
+
+} // namespace
+
 // Quads cannot draw a wedge, so the pie is a grid of cells whose centres lie inside the swept angle,
 // with each row's runs of cells merged into one quad.
 void Image::EmitRadial(const GraphicDraw& draw, UIFrame& frame, Rect whole, float fill) const {
     Rect screen = draw.ToScreen(whole);
     int cells = std::clamp(static_cast<int>(std::max(screen.width, screen.height) / 4.0f), 8, 48);
     float cw = whole.width / static_cast<float>(cells), ch = whole.height / static_cast<float>(cells);
-    // Start direction of the sweep in the unit square around the centre.
+    // The sweep's frame: u along the start direction, v a quarter turn further in the fill direction.
     static constexpr float kStart[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     int origin = ((fillOrigin % 4) + 4) % 4;
-    float startAngle = std::atan2(kStart[origin][1], kStart[origin][0]);
-    float limit = fill * 2.0f * Mathf::PI;
+    float su = kStart[origin][0], sv = kStart[origin][1];
+    float pu = fillClockwise ? sv : -sv, pv = fillClockwise ? -su : su;
+    float sweep = fill * 2.0f * Mathf::PI;
+    float limit = DiamondAngle(std::cos(sweep), std::sin(sweep));
     auto inside = [&](int col, int row) {
         float x = (static_cast<float>(col) + 0.5f) / static_cast<float>(cells) * 2.0f - 1.0f;
         float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(cells) * 2.0f - 1.0f;
-        float a = std::atan2(y, x) - startAngle; // counter-clockwise from the start
-        if (fillClockwise) a = -a;
-        a = std::fmod(a, 2.0f * Mathf::PI);
-        if (a < 0) a += 2.0f * Mathf::PI;
-        return a < limit;
+        return DiamondAngle(x * su + y * sv, x * pu + y * pv) < limit;
     };
-    for (int row = 0; row < cells; ++row) {
+    bool row[48];
+    for (int r = 0; r < cells; ++r) {
+        for (int c = 0; c < cells; ++c)
+            row[c] = inside(c, r);
         int col = 0;
         while (col < cells) {
-            while (col < cells && !inside(col, row))
+            while (col < cells && !row[col])
                 ++col;
             int first = col;
-            while (col < cells && inside(col, row))
+            while (col < cells && row[col])
                 ++col;
             if (col > first)
                 EmitPart(draw, frame, whole,
-                         {whole.x + cw * static_cast<float>(first), whole.y + ch * static_cast<float>(row),
+                         {whole.x + cw * static_cast<float>(first), whole.y + ch * static_cast<float>(r),
                           cw * static_cast<float>(col - first), ch});
         }
     }
