@@ -83,7 +83,8 @@ detail::NavWorld* NavSystem::ReadyWorld() {
 }
 
 bool NavSystem::Bake() {
-    if (dirty_ && !Engine::Current().unloading()) {
+    // Not between scenes: the next scene's sources are still being created.
+    if (dirty_ && !loading_ && !Engine::Current().unloading()) {
         dirty_ = false;
         Rebuild();
     }
@@ -222,9 +223,11 @@ void NavSystem::SceneUnloaded() {
     DropWorld();
     info_ = {};
     dirty_ = true;
+    loading_ = true;
 }
 
 void NavSystem::SceneLoaded(Scene&) {
+    loading_ = false;
     dirty_ = true;
     Bake();
 }

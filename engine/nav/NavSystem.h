@@ -33,7 +33,7 @@ public:
     void SceneUnloaded() override;
     void SceneLoaded(Scene& scene) override;
 
-    // Builds when dirty (not while a scene is being torn down); true when a mesh exists.
+    // Builds when dirty (not while one scene is replaced by the next); true when a mesh exists.
     bool Bake();
     void MarkDirty() { dirty_ = true; }
     const NavMeshBuildInfo& buildInfo() const { return info_; }
@@ -70,6 +70,7 @@ private:
     NavMeshBuildInfo info_;
     std::filesystem::path cacheDirectory_;
     bool dirty_ = true;
+    bool loading_ = false; // between a scene's unloading and the next one's loaded hook
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/serialize/Fields.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,14 @@
 using namespace engine;
 
 namespace {
+
+// Sends its agent off as soon as it is enabled, before later objects of the scene exist.
+class EagerMover : public Behaviour {
+    CONVOY_COMPONENT(EagerMover, Behaviour)
+public:
+    void OnEnable() override { GetComponent<NavMeshAgent>()->SetDestination({8, 0.5f, 0}); }
+};
+CONVOY_REGISTER(EagerMover)
 
 // A scene authored as content: its nav mesh is built when it loads, and the next load of the same
 // scene reads it from the cache.
@@ -55,6 +64,32 @@ TEST(NavSceneFile, LoadsAuthoredNavigationAndCachesItsMesh) {
         Vector3 p = van->transform().position();
         EXPECT_NEAR(p.x, 9.5f, 0.6f);
     }
+}
+
+TEST(NavSceneFile, MeshWaitsForTheWholeSceneWhenLoadedAgain) {
+    test::TempDir content, cache;
+    test::WriteFile(content / "build.json", R"({"scenes": ["scenes/yard.json"]})");
+    test::WriteFile(content / "scenes/yard.json", R"({"objects": [
+      {"name": "Ground", "components": [{"type": "NavMeshSource", "fields": {"size": [30, 1, 30]}}]},
+      {"name": "Walker", "transform": {"position": [-8, 0.5, 0]},
+       "components": [{"type": "NavMeshAgent"}, {"type": "EagerMover"}]},
+      {"name": "Wall", "transform": {"position": [0, 2, 0]},
+       "components": [{"type": "NavMeshSource", "fields": {"size": [1, 3, 16], "walkable": false}}]}
+    ]})");
+    Engine engine;
+    NavMesh::SetCacheDirectory(cache.path());
+    engine.SetSceneSource(std::make_unique<ContentLibrary>(content.path()));
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    uint64_t whole = NavMesh::LastBuild().inputHash;
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    // No mesh of half the scene was built (and cached) on the way.
+    EXPECT_TRUE(NavMesh::LastBuild().fromCache);
+    EXPECT_EQ(NavMesh::LastBuild().inputHash, whole);
+    auto* walker = GameObject::Find("Walker")->GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(walker->hasPath());
+    EXPECT_GT(walker->remainingDistance(), 16.5f); // around the wall
+    engine.RunFor(12);
+    EXPECT_LT(walker->remainingDistance(), 0.3f);
 }
 
 } // namespace
