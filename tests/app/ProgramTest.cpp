@@ -61,6 +61,12 @@ TEST(Program, ValidateNamesFileObjectAndField) {
     EXPECT_EQ(code, 0) << out;
 }
 
+TEST(Program, ShippedContentValidates) {
+    std::string out;
+    int code = test::RunCommand(Convoy() + " validate " + (test::SourceDir() / "content").string(), out);
+    EXPECT_EQ(code, 0) << out;
+}
+
 TEST(Program, BadCommandLineAndMissingContentFailClearly) {
     std::string out;
     EXPECT_EQ(test::RunCommand(Convoy() + " --frames many", out), 2);

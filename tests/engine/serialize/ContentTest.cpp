@@ -277,12 +277,4 @@ TEST(Scenes, BackgroundLoadReportsProgressAndSwitchesWhenDone) {
     EXPECT_NE(GameObject::Find("B299"), nullptr);
 }
 
-TEST(Scenes, ShippedContentValidates) {
-    auto errors = ContentLibrary::Validate(test::SourceDir() / "content");
-    std::string listed;
-    for (const auto& e : errors)
-        listed += e + "\n";
-    EXPECT_TRUE(errors.empty()) << listed;
-}
-
 } // namespace
