@@ -53,7 +53,7 @@ void MeshRenderer::Collect(RenderCollector& out) {
             m = f ? f.get() : Material::Default().get();
         } else
             m = Material::Default().get();
-        out.AddMesh(*cachedMesh_, i, *m, world_);
+        out.AddMesh(*cachedMesh_, i, *m, world_, Color::White(), false, i == 0 ? &groupHint_ : nullptr);
     }
 }
 

@@ -25,6 +25,7 @@ private:
     mutable uint64_t cachedTransform_ = 0;
     mutable Matrix4x4 world_;
     mutable Bounds worldBounds_;
+    uint32_t groupHint_ = UINT32_MAX;
 };
 
 } // namespace engine

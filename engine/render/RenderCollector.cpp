@@ -46,7 +46,7 @@ bool RenderCollector::IsVisible(const Bounds& b) const {
 }
 
 void RenderCollector::AddMesh(const Mesh& mesh, int submesh, const Material& material, const Matrix4x4& model,
-                              Color tint, bool decal) {
+                              Color tint, bool decal, uint32_t* hint) {
     if (material.transparent() && !decal) {
         Vector3 at{model.m[12], model.m[13], model.m[14]};
         Single s;
@@ -60,6 +60,10 @@ void RenderCollector::AddMesh(const Mesh& mesh, int submesh, const Material& mat
         return;
     }
     Key key{&mesh, &material, submesh, decal};
+    if (hint && *hint < groupCount_ && groups_[*hint].key == key) {
+        groups_[*hint].instances.push_back({model, tint});
+        return;
+    }
     auto [it, added] = groupIndex_.try_emplace(key, groupCount_);
     if (added) {
         if (groupCount_ == groups_.size()) groups_.emplace_back();
@@ -67,6 +71,7 @@ void RenderCollector::AddMesh(const Mesh& mesh, int submesh, const Material& mat
         ++groupCount_;
     }
     groups_[it->second].instances.push_back({model, tint});
+    if (hint) *hint = static_cast<uint32_t>(it->second);
 }
 
 RenderCollector::DynamicSpan RenderCollector::AddDynamic(const Material& material, size_t vertexCount,

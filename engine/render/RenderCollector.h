@@ -17,8 +17,9 @@ public:
 
     // A mesh drawn with `material` at `model`, its colour multiplied by `tint`. Decals go after the
     // opaque geometry, pulled towards the camera so they win against the surface they lie on.
+    // `hint` (optional) remembers where the draw went, so an unchanged scene skips the lookup next frame.
     void AddMesh(const Mesh& mesh, int submesh, const Material& material, const Matrix4x4& model,
-                 Color tint = Color::White(), bool decal = false);
+                 Color tint = Color::White(), bool decal = false, uint32_t* hint = nullptr);
 
     // Geometry built this frame (particles, lines): fill `vertexCount` vertices and `indexCount`
     // indices; indices count from the first of these vertices.

@@ -62,8 +62,10 @@ bool EnsureDisplay() {
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
+        // -noreset: without it the server restarts whenever its last client leaves, and a window
+        // opened right then fails.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
