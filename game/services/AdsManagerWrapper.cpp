@@ -1,6 +1,7 @@
 #include "game/services/AdsManagerWrapper.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/serialize/Fields.h"
 #include "game/services/PluginsInitialization.h"
@@ -21,6 +22,7 @@ void AdsManagerWrapper::Reflect(engine::TypeBuilder<AdsManagerWrapper>& t) {
     t.Field("rewardedVideoFill", &AdsManagerWrapper::rewardedVideoFill);
     t.Field("initializeOnStart", &AdsManagerWrapper::initializeOnStart);
     t.Operation("initialize", &AdsManagerWrapper::initialize);
+    t.Operation("ShowAppOpen", &AdsManagerWrapper::ShowAppOpen);
 }
 
 void AdsManagerWrapper::Awake() {
@@ -51,6 +53,12 @@ engine::Sequence AdsManagerWrapper::Initialise() {
     co_await engine::WaitRealtime(kLoadStepSeconds);
     InitSucceded = true;
     PluginsInitialization::onAdsInitialization();
+}
+
+void AdsManagerWrapper::ShowAppOpen() {
+    if (!InitSucceded) return;
+    AdShown = true;
+    engine::EventLog::Write("ads app-open");
 }
 
 bool AdsManagerWrapper::IsRewardedVideoAvailable() const { return InitSucceded && rewardedVideoFill; }

@@ -17,6 +17,8 @@ public:
 
     // True once the ad formats have been asked to load; every show operation requires it.
     bool InitSucceded = false;
+    // Set once an app-open ad has been asked for; never reset.
+    bool AdShown = false;
 
     // Stand-in settings: how long a simulated rewarded video plays (real seconds), whether the
     // network has a video to fill the request, and whether to initialise without waiting for the
@@ -34,6 +36,8 @@ public:
     // main thread in a later frame, never inside this call.
     void ShowRewardedVideo(std::function<void()> onComplete, std::function<void()> onNoReward = {});
     bool IsShowingRewardedVideo() const { return IsRunning(video_); }
+    // Shows the app-open ad (the stand-in reports it in the event log as "ads app-open").
+    void ShowAppOpen();
 
     void Awake() override;
     void Start() override;

@@ -1,0 +1,226 @@
+#include "game/frontend/LevelMenuController.h"
+
+#include "engine/anim/Animation.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/serialize/Fields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/core/PrefKeys.h"
+#include "game/core/RewardedVideoHandler.h"
+#include "game/core/SceneController.h"
+#include "game/core/UiText.h"
+#include "game/frontend/MenuFlow.h"
+#include "game/missions/Timer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace game {
+
+CONVOY_REGISTER(LevelMenuController)
+
+void LevelMenuController::Reflect(engine::TypeBuilder<LevelMenuController>& t) {
+    t.Field("content", &LevelMenuController::content);
+    t.Field("NextButton", &LevelMenuController::NextButton);
+    t.Field("VideoNotAvailableScreen", &LevelMenuController::VideoNotAvailableScreen);
+    t.Field("speed", &LevelMenuController::speed);
+    t.Field("selected", &LevelMenuController::selected);
+    t.Field("hasChanged", &LevelMenuController::hasChanged);
+    t.Field("rewardedVideo_index", &LevelMenuController::rewardedVideo_index);
+    t.Field("locks_index", &LevelMenuController::locks_index);
+    t.Field("centerFrame", &LevelMenuController::centerFrame);
+    t.Field("timeParent", &LevelMenuController::timeParent);
+    t.Field("starParent", &LevelMenuController::starParent);
+    t.Field("UnlockPreviousLevelScreen", &LevelMenuController::UnlockPreviousLevelScreen);
+    t.Operation("Initialize", &LevelMenuController::Initialize);
+    t.Operation("HighlightLevel", &LevelMenuController::HighlightLevel);
+    t.Operation("SnapToCenter", &LevelMenuController::SnapToCenter);
+    t.Operation("NextScene", &LevelMenuController::NextScene);
+    t.Operation("PreviousScene", &LevelMenuController::PreviousScene);
+    t.Operation("WatchVideo", &LevelMenuController::WatchVideo);
+    t.Operation("onRewardedVideoCompleted", &LevelMenuController::onRewardedVideoCompleted);
+    t.Operation("GetReward", &LevelMenuController::GetReward);
+    t.Operation("NoRewardForUser", &LevelMenuController::NoRewardForUser);
+    t.Operation("CloseVideoNotAvailableScreen", &LevelMenuController::CloseVideoNotAvailableScreen);
+    t.Operation("OpenUnlockLevelScreen", &LevelMenuController::OpenUnlockLevelScreen);
+    t.Operation("CloseUnlockLevelScreen", &LevelMenuController::CloseUnlockLevelScreen);
+    t.Operation("ResetLevelInfo", &LevelMenuController::ResetLevelInfo);
+}
+
+namespace {
+void Show(engine::GameObject* o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+} // namespace
+
+void LevelMenuController::Awake() {
+    if (engine::GameObject* frame = centerFrame) levelInfoAnim = frame->GetComponent<engine::Animation>();
+}
+
+void LevelMenuController::Start() {
+    if (!engine::Prefs::HasKey(PrefKeys::LevelsUnlocked)) engine::Prefs::SetInt(PrefKeys::LevelsUnlocked, 1);
+    contentLevels.clear();
+    if (engine::GameObject* c = content)
+        for (engine::Transform* card : c->transform().children())
+            contentLevels.emplace_back(&card->gameObject());
+    Initialize();
+}
+
+void LevelMenuController::Initialize() {
+    Show(VideoNotAvailableScreen, false);
+    Show(UnlockPreviousLevelScreen, false);
+    int stored = engine::Prefs::GetInt(PrefKeys::LevelsUnlocked);
+    // A stored count outside the strip would centre a card that does not exist.
+    int highest = std::max(cardCount(), 1);
+    levelsUnlocked = std::clamp(stored, 1, highest);
+    if (levelsUnlocked != stored)
+        engine::Log::Warning("LevelMenuController: \"LevelsUnlocked\" = ", stored, " taken as ",
+                             levelsUnlocked, " (", cardCount(), " cards)");
+    selected = levelsUnlocked;
+    LockView();
+    LockLevels();
+}
+
+engine::GameObject* LevelMenuController::CardChild(int card, int index) const {
+    engine::GameObject* c = contentLevels[static_cast<size_t>(card)];
+    if (!c) return nullptr;
+    engine::Transform* child = c->transform().GetChild(index);
+    if (!child) {
+        engine::Log::Warning("LevelMenuController: card '", c->Path(), "' has no child ", index);
+        return nullptr;
+    }
+    return &child->gameObject();
+}
+
+void LevelMenuController::LockView() {
+    if (engine::GameObject* c = content) {
+        engine::Transform& t = c->transform();
+        engine::Vector3 p = t.localPosition();
+        t.SetLocalPosition({CenteredX(selected), p.y, p.z});
+    }
+    for (int i = 0; i < cardCount(); ++i) {
+        Show(CardChild(i, rewardedVideo_index), false);
+        Show(CardChild(i, locks_index), i > selected - 1);
+    }
+    if (levelsUnlocked < cardCount()) {
+        Show(CardChild(levelsUnlocked, locks_index), false);
+        Show(CardChild(levelsUnlocked, rewardedVideo_index), true);
+    }
+}
+
+void LevelMenuController::SetCardButtonsInteractable(engine::GameObject* child, bool interactable) {
+    if (!child) return;
+    for (engine::Button* b : child->GetComponentsInChildren<engine::Button>(true))
+        b->SetInteractable(interactable);
+}
+
+void LevelMenuController::LockLevels() {
+    StopSequence(moveToCenter_);
+    moveToCenter_ = StartSequence("MoveToCenter", MoveToCenter());
+
+    for (int i = 0; i < cardCount(); ++i) {
+        bool centred = i == selected - 1;
+        SetCardButtonsInteractable(CardChild(i, rewardedVideo_index), centred);
+        SetCardButtonsInteractable(CardChild(i, locks_index), centred);
+    }
+
+    SetUiText(timeParent, Timer::FormatTime(engine::Prefs::GetInt(PrefKeys::levelTimeValue(selected))));
+
+    int stars = engine::Prefs::GetInt(PrefKeys::StarLevel(selected));
+    if (engine::GameObject* parent = starParent) {
+        const auto& children = parent->transform().children();
+        for (size_t k = 0; k < children.size(); ++k)
+            if (engine::Transform* icon = children[k]->GetChild(0))
+                icon->gameObject().SetActive(static_cast<int>(k) < stars);
+    }
+
+    if (levelsUnlocked >= selected) {
+        if (SceneController* flow = MenuFlow("LevelMenuController")) flow->currentLevel = selected;
+        Show(NextButton, true);
+    } else {
+        Show(NextButton, false);
+    }
+}
+
+engine::Sequence LevelMenuController::MoveToCenter() {
+    if (hasChanged) {
+        ResetLevelInfo(false);
+        ResetLevelInfo(true);
+        hasChanged = false;
+        if (engine::Animation* anim = levelInfoAnim) anim->Play();
+    }
+    while (engine::GameObject* c = content) {
+        engine::Transform& t = c->transform();
+        engine::Vector3 p = t.localPosition();
+        engine::Vector3 target{CenteredX(selected), p.y, p.z};
+        if (p.x == target.x) co_return;
+        t.SetLocalPosition(engine::Vector3::MoveTowards(p, target, speed));
+        co_await engine::NextFrame();
+    }
+}
+
+void LevelMenuController::SnapToCenter() {
+    if (cardCount() == 0) return;
+    engine::GameObject* frame = centerFrame;
+    engine::Vector3 centre = frame ? frame->transform().position() : engine::Vector3{};
+    auto distance = [&](int i) {
+        engine::GameObject* card = contentLevels[static_cast<size_t>(i)];
+        return card ? engine::Vector3::Distance(card->transform().position(), centre)
+                    : std::numeric_limits<float>::infinity();
+    };
+    int closest = 0;
+    for (int i = 0; i < cardCount(); ++i)
+        if (distance(i) < distance(closest)) closest = i;
+    hasChanged = selected != closest + 1;
+    selected = closest + 1;
+    if (engine::GameObject* c = content)
+        if (auto* scroll = c->GetComponentInParent<engine::ScrollRect>(true)) scroll->StopMovement();
+    LockLevels();
+}
+
+void LevelMenuController::HighlightLevel(int levelNo) {
+    selected = levelNo;
+    LockLevels();
+}
+
+void LevelMenuController::NextScene() {
+    if (SceneController* flow = MenuFlow("LevelMenuController.NextScene")) flow->NextScene();
+}
+
+void LevelMenuController::PreviousScene() {
+    if (SceneController* flow = MenuFlow("LevelMenuController.PreviousScene")) flow->PreviousScene();
+}
+
+void LevelMenuController::WatchVideo() {
+    engine::Ref<LevelMenuController> self = this;
+    // This offer leaves the stored reward kind as it was.
+    RewardedVideoHandler::RequestVideo(
+        RewardedVideoHandler::instance.m_rewardedVideoType,
+        [self] {
+            if (self) self->onRewardedVideoCompleted();
+        },
+        [self] {
+            if (self) self->NoRewardForUser();
+        });
+}
+
+void LevelMenuController::onRewardedVideoCompleted() { GetReward(); }
+
+void LevelMenuController::GetReward() {
+    if (engine::Prefs::GetInt(PrefKeys::LevelsUnlocked) < levelsUnlocked + 1 && levelsUnlocked < cardCount())
+        engine::Prefs::SetInt(PrefKeys::LevelsUnlocked, levelsUnlocked + 1);
+    Initialize();
+}
+
+void LevelMenuController::NoRewardForUser() { Show(VideoNotAvailableScreen, true); }
+void LevelMenuController::CloseVideoNotAvailableScreen() { Show(VideoNotAvailableScreen, false); }
+void LevelMenuController::OpenUnlockLevelScreen() { Show(UnlockPreviousLevelScreen, true); }
+void LevelMenuController::CloseUnlockLevelScreen() { Show(UnlockPreviousLevelScreen, false); }
+
+void LevelMenuController::ResetLevelInfo(bool setActive) {
+    Show(timeParent, setActive);
+    Show(starParent, setActive);
+}
+
+} // namespace game

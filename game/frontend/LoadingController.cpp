@@ -1,0 +1,50 @@
+#include "game/frontend/LoadingController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/Math.h"
+#include "engine/serialize/Fields.h"
+#include "game/core/UiText.h"
+
+#include <string>
+
+namespace game {
+
+CONVOY_REGISTER(LoadingController)
+
+void LoadingController::Reflect(engine::TypeBuilder<LoadingController>& t) {
+    t.Field("movingObject", &LoadingController::movingObject);
+    t.Field("text", &LoadingController::text);
+    t.Field("speed", &LoadingController::speed);
+}
+
+std::string LoadingController::ProgressText(float progress) {
+    return std::to_string(engine::Mathf::RoundToInt(progress * 100.0f)) + "%";
+}
+
+void LoadingController::Start() { StartSequence("LoadGameplay", LoadGameplay()); }
+
+engine::Sequence LoadingController::LoadGameplay() {
+    engine::Engine& e = engine::Engine::Current();
+    async = e.LoadSceneAsync(e.activeScene().buildIndex() + 1);
+    ShowProgress();
+    std::shared_ptr<engine::AsyncOperation> op = async;
+    co_await engine::WaitUntil([op] { return op->isDone(); });
+}
+
+void LoadingController::Update() {
+    if (!async) return;
+    ShowProgress();
+    if (engine::GameObject* o = movingObject) o->transform().Rotate(engine::Vector3{0.0f, 0.0f, speed});
+}
+
+// The event log gets each new value, so runs without a screen can follow the load.
+void LoadingController::ShowProgress() {
+    std::string now = ProgressText(async->progress());
+    if (now == shown_) return;
+    shown_ = now;
+    SetUiText(text, now);
+    engine::EventLog::Write("loading " + now);
+}
+
+} // namespace game
