@@ -1,6 +1,7 @@
 #include "app/host/Host.h"
 
 #include "app/host/Screenshot.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -47,6 +48,7 @@ bool Session::Start(std::string& error) {
         return false;
     }
     engine_->SetSceneSource(std::move(library));
+    if (setUp_) setUp_(*engine_);
     if (!engine_->LoadSceneNow(options_.scene)) {
         error = "cannot start in scene " + std::to_string(options_.scene);
         return false;
@@ -116,6 +118,9 @@ int Main(int argc, char** argv) {
         options->log = true;
     }
     Session session(*options);
+    if (windowed)
+        session.BeforeFirstScene(
+            [](engine::Engine& e) { e.AddSystem<engine::AudioSystem>(engine::AudioOutput::Device); });
     if (!session.Start(error)) {
         std::fprintf(stderr, "convoy: %s\n", error.c_str());
         return 1;

@@ -27,6 +27,9 @@ public:
     // Opens the preference store and the content and loads the first scene. False (with `error`) when
     // there is nothing to play.
     bool Start(std::string& error);
+    // Runs after the engine exists and before the first scene loads: systems the host wants in place
+    // before any component looks for them (the sound device).
+    void BeforeFirstScene(std::function<void(engine::Engine&)> setUp) { setUp_ = std::move(setUp); }
     // Runs one frame: script steps due, then the engine's frame. False once the run should end.
     bool Frame(double realDelta);
     // Exit code: 0, or non-zero when the script failed.
@@ -39,6 +42,7 @@ private:
     Options options_;
     std::unique_ptr<engine::Engine> engine_;
     std::optional<Script> script_;
+    std::function<void(engine::Engine&)> setUp_;
     bool scriptFailed_ = false;
 };
 

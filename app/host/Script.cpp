@@ -136,7 +136,8 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
             if (key != "wait" && key != "call" && key != "axis" && key != "button" && key != "quit")
                 return fail(where, "unknown key \"" + key + "\"");
         if (actions > 1) return fail(where, "a step does one of call, axis, button or quit");
-        if (actions == 0 && st.wait.kind == Wait::Kind::None) return fail(where, "a step waits, acts, or both");
+        if (actions == 0 && st.wait.kind == Wait::Kind::None)
+            return fail(where, "a step waits, acts, or both");
         s.steps_.push_back(std::move(st));
     }
     return s;
@@ -207,6 +208,8 @@ bool Script::Perform(const Step& step, engine::Engine& engine) {
         return true;
     case Step::Action::Quit:
         quit_ = true;
+        return true;
+    case Step::Action::None:
         return true;
     }
     return true;

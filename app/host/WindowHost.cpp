@@ -1,6 +1,7 @@
 #include "app/host/WindowHost.h"
 
 #include "app/host/Host.h"
+#include "app/host/InputBridge.h"
 #include "app/host/Screenshot.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -30,6 +31,7 @@ int RunInWindow(Session& session) {
         return shot.Finish() ? session.ExitCode() : 4;
     }
 
+    ConnectInput(window);
     window.AddFocusListener([](bool focused) {
         if (auto* audio = engine::AudioSystem::Find()) audio->Suspend(!focused);
     });
