@@ -439,7 +439,10 @@ private:
                 if (k < nx - 1) x1 -= 0.5f * static_cast<float>(r.Range(0, 6));
                 if (b > 0) z0 += 0.5f * static_cast<float>(r.Range(0, 6));
                 if (b < nz - 1) z1 -= 0.5f * static_cast<float>(r.Range(0, 6));
-                AddBuilding(block, c, RectFromMinMax(x0, z0, x1, z1), FloorsFor(a, r), r.Range(0, 7));
+                // One draw a statement: the order of a call's arguments is up to the compiler.
+                int floors = FloorsFor(a, r);
+                int palette = r.Range(0, 7);
+                AddBuilding(block, c, RectFromMinMax(x0, z0, x1, z1), floors, palette);
             }
     }
 
@@ -487,8 +490,11 @@ private:
         if (back1 - back0 >= 8) {
             float x0 = MinX(lot) + sb, x1 = MaxX(lot) - sb;
             float w = (x1 - x0 - o_.alley) * 0.5f;
-            AddBuilding(block, c, RectFromMinMax(x0, back0, x0 + w, back1), r.Range(2, 4), r.Range(0, 7));
-            AddBuilding(block, c, RectFromMinMax(x1 - w, back0, x1, back1), r.Range(2, 4), r.Range(0, 7));
+            for (float left : {x0, x1 - w}) {
+                int floors = r.Range(2, 4);
+                int palette = r.Range(0, 7);
+                AddBuilding(block, c, RectFromMinMax(left, back0, left + w, back1), floors, palette);
+            }
         }
     }
 
@@ -686,14 +692,18 @@ private:
         Counters c;
         Rng r(o_.seed, "outer-trees");
         for (float d : {5.0f, 15.0f}) {
-            auto jitter = [&] { return r.Uniform(-2.0f, 2.0f); };
+            auto tree = [&](float x, float z, float spreadX, float spreadZ) {
+                float dx = r.Uniform(-2.0f, 2.0f) * spreadX;
+                float dz = r.Uniform(-2.0f, 2.0f) * spreadZ;
+                AddTree(ground, c, x + dx, g, z + dz);
+            };
             for (float x : Spaced(X0 - d, X1 + d, 20)) {
-                AddTree(ground, c, x + jitter(), g, Z0 - d + jitter() * 0.5f);
-                AddTree(ground, c, x + jitter(), g, Z1 + d + jitter() * 0.5f);
+                tree(x, Z0 - d, 1, 0.5f);
+                tree(x, Z1 + d, 1, 0.5f);
             }
             for (float z : Spaced(Z0 - d + 20, Z1 + d - 20, 20)) {
-                AddTree(ground, c, X0 - d + jitter() * 0.5f, g, z + jitter());
-                AddTree(ground, c, X1 + d + jitter() * 0.5f, g, z + jitter());
+                tree(X0 - d, z, 0.5f, 1);
+                tree(X1 + d, z, 0.5f, 1);
             }
         }
     }
