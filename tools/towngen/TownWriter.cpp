@@ -509,9 +509,15 @@ std::string Readme(const TownPlan& plan, const Features& features) {
     out += "- the other `*.json` files: the pieces the town places; `materials/*.mat`: their colours.\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
-        "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n";
+        "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"
+        "Route waypoints stand in the right-hand lane on the road surface; their triggers (8 x 3 x 4 m, "
+        "layer\n"
+        "\"Ignore Raycast\") span the lane. A spawn's rotation is the way to face: for \"Parking Spot\" "
+        "points,\n"
+        "the way a van faces once parked nose-in (a parking check that adds 90 degrees to the van's yaw\n"
+        "wants the spot object turned 90 degrees further).\n";
     if (!features.render || !features.physics || !features.nav) {
-        out += "\nLeft out of this output (switch on with the generator's flags once the engine has them):";
+        out += "\nLeft out of this output (the generator's `--with-AREA` flags put them back):";
         if (!features.render) out += " renderers (`--with-render`)";
         if (!features.physics) out += " colliders (`--with-physics`)";
         if (!features.nav) out += " navigation sources (`--with-nav`)";
