@@ -182,10 +182,14 @@ std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type) {
 }
 
 std::shared_ptr<Mesh> Primitives::Get(PrimitiveType type) {
-    static std::array<std::shared_ptr<Mesh>, 6> cache;
-    auto& slot = cache[static_cast<size_t>(type)];
-    if (!slot) slot = Create(type);
-    return slot;
+    // Built together once (a few thousand vertices), so any thread may ask.
+    static const std::array<std::shared_ptr<Mesh>, 6> cache = [] {
+        std::array<std::shared_ptr<Mesh>, 6> all;
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = Create(static_cast<PrimitiveType>(i));
+        return all;
+    }();
+    return cache[static_cast<size_t>(type)];
 }
 
 std::optional<PrimitiveType> Primitives::Parse(std::string_view name) {

@@ -112,7 +112,9 @@ void RenderSystem::BuildView(Camera& camera, RenderView& v) {
     v.lights.clear();
     std::vector<std::pair<float, const Light*>> local;
     for (const Light* l : lights_) {
-        if (!camera.cullingMask.Contains(l->gameObject().layer()) || l->intensity <= 0) continue;
+        // Lights reach every camera: a weapon camera that sees only the weapon's layer still lights
+        // it with the world's sun.
+        if (l->intensity <= 0) continue;
         if (l->type == LightType::Directional)
             v.lights.push_back(l->Data());
         else

@@ -169,9 +169,14 @@ TEST_F(Batching, EachCameraGetsItsViewAndLights) {
         l->transform().SetPosition({static_cast<float>(i) * 10, 0, 0});
     }
     GameObject::Create("Sun")->AddComponent<Light>();
+    auto* weapon = GameObject::Create("Weapon Camera")->AddComponent<Camera>();
+    weapon->depth = 2;
+    weapon->cullingMask = LayerMask(1u << 9);
     RenderSystem::Get().RenderNow();
     const RenderFrame& f = RenderSystem::Get().lastFrame();
-    ASSERT_EQ(f.views.size(), 2u);
+    ASSERT_EQ(f.views.size(), 3u);
+    EXPECT_TRUE(f.views[2].opaque.empty()) << "nothing on the weapon's layer";
+    EXPECT_EQ(f.views[2].lights.size(), RenderView::kMaxLights) << "but the world's lights still light it";
     EXPECT_EQ(f.views[1].camera, top);
     EXPECT_EQ(f.views[1].pixelRect, Rect(480, 360, 160, 120));
     EXPECT_EQ(f.views[1].opaque.size(), 1u);
