@@ -47,7 +47,7 @@ public:
     Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
     bool Raw(void* out, size_t n) {
         if (n > n_ - at_) return false;
-        std::memcpy(out, p_ + at_, n);
+        if (n > 0) std::memcpy(out, p_ + at_, n);
         at_ += n;
         return true;
     }
