@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ bool EnsureDisplay() {
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        // The server goes with the test process, even when that one crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         // Xvfb picks a free display number and writes it to the pipe: tests running side by side
         // each get their own server.
