@@ -91,12 +91,7 @@ std::filesystem::path NavMesh::CacheDirectory() { return NavSystem::Get().cacheD
 
 std::filesystem::path NavMesh::DefaultCacheDirectory() {
     if (const char* dir = std::getenv("CONVOY_NAV_CACHE"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "cash-convoy" / "navmesh";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".cache" / "cash-convoy" / "navmesh";
-    std::error_code ec;
-    return std::filesystem::temp_directory_path(ec) / "cash-convoy-navmesh";
+    return CONVOY_NAV_CACHE_DIR;
 }
 
 NavDebugLines NavMesh::DebugLines(bool mesh, bool paths) {

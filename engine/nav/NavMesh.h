@@ -67,8 +67,8 @@ public:
     static void MarkDirty();
     static NavMeshBuildInfo LastBuild();
 
-    // Where built meshes are cached; an empty path turns the cache off. By default the user's cache
-    // folder (CONVOY_NAV_CACHE overrides it).
+    // Where built meshes are cached; an empty path turns the cache off. By default the build folder's
+    // navcache (CONVOY_NAV_CACHE overrides it); a shipped game points it into its data folder.
     static void SetCacheDirectory(const std::filesystem::path& directory);
     static std::filesystem::path CacheDirectory();
     static std::filesystem::path DefaultCacheDirectory();

@@ -5,6 +5,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 using namespace engine;
@@ -386,6 +387,26 @@ TEST(NavMeshColliders, StaticCollidersOnASourceAreItsGeometry) {
     NavMeshHit hit;
     EXPECT_FALSE(NavMesh::SamplePosition({0, floor, 30}, hit, 1));
     EXPECT_FALSE(NavMesh::SamplePosition({-30, floor, 0}, hit, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NavMeshCacheFolder, DefaultsToTheBuildFolderUnlessTheEnvironmentNamesOne) {
+    const char* outer = std::getenv("CONVOY_NAV_CACHE");
+    std::string saved = outer ? outer : "";
+    unsetenv("CONVOY_NAV_CACHE");
+    {
+        Engine engine;
+        EXPECT_EQ(NavMesh::CacheDirectory(), std::filesystem::path(CONVOY_BINARY_DIR) / "navcache");
+    }
+    setenv("CONVOY_NAV_CACHE", "/tmp/elsewhere", 1);
+    EXPECT_EQ(NavMesh::DefaultCacheDirectory(), "/tmp/elsewhere");
+    if (outer)
+        setenv("CONVOY_NAV_CACHE", saved.c_str(), 1);
+    else
+        unsetenv("CONVOY_NAV_CACHE");
 }
 
 } // namespace
