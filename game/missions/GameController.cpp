@@ -6,6 +6,9 @@
 #include "game/core/SceneController.h"
 #include "game/core/Singleton.h"
 #include "game/missions/LevelsController.h"
+#include "game/world/PlayerController.h"
+#include "kits/vehicle/VehicleCameraController.h"
+#include "kits/vehicle/VehicleViewConfig.h"
 
 namespace game {
 

@@ -5,9 +5,14 @@
 
 #include <vector>
 
+namespace kits {
+class VehicleCameraController;
+}
+
 namespace game {
 
 class LevelsController;
+class PlayerController;
 
 // The gameplay scene's entry point: the scene-wide references every gameplay component finds each
 // other through. Child 0 of its object is the story-mode root, child 1 the free-mode root; the
@@ -17,12 +22,13 @@ class GameController : public engine::Behaviour {
 public:
     static inline engine::Ref<GameController> instance;
 
-    // The objects carrying the minimap, the off-screen indicator, the player roster and the vehicle
-    // follow camera; typed links once those components exist.
+    // The objects carrying the minimap and the off-screen indicator; typed links once those
+    // components exist.
     engine::Ref<engine::GameObject> miniMap;
     engine::Ref<engine::GameObject> m_OffScreenIndicator;
-    engine::Ref<engine::GameObject> m_playerController;
-    engine::Ref<engine::GameObject> vehicleCamera;
+    engine::Ref<PlayerController> m_playerController;
+    // The follow camera of the driven vehicle (its object also carries the vehicle view's listener).
+    engine::Ref<kits::VehicleCameraController> vehicleCamera;
     engine::Ref<engine::GameObject> fpsCamera;
     engine::Ref<engine::GameObject> prevFpsCamera;
     std::vector<engine::Template> ammoTemplates;

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
+#include "engine/ui/Text.h"
 #include "game/audio/GamePlaySoundManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameConstants.h"
@@ -38,6 +39,15 @@ void LevelsUIManager::Reflect(engine::TypeBuilder<LevelsUIManager>& t) {
     t.Field("pausePress", &L::pausePress);
     t.Field("robbersAttackPopUp", &L::robbersAttackPopUp);
     t.Field("weaponSelectionObject", &L::weaponSelectionObject);
+    t.Field("ObjectivePanelText", &L::ObjectivePanelText);
+    t.Field("RocketUI", &L::RocketUI);
+    t.Field("GunUI", &L::GunUI);
+    t.Field("hasLimitedGrenades", &L::hasLimitedGrenades);
+    t.Field("isGrenadeCountInitialized", &L::isGrenadeCountInitialized);
+    t.Field("grenadeCount", &L::grenadeCount);
+    t.Field("FPSMoveUI", &L::FPSMoveUI);
+    t.Field("FPSShootingUI", &L::FPSShootingUI);
+    t.Field("armouredVanUI", &L::armouredVanUI);
     t.Field("_timer", &L::_timer);
     t.Field("ParkingBar", &L::ParkingBar);
     t.Operation("DeactiveScreen", static_cast<void (L::*)(int)>(&L::DeactiveScreen));

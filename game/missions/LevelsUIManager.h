@@ -7,7 +7,8 @@
 
 namespace engine {
 class AudioSource;
-}
+class Text;
+} // namespace engine
 
 namespace game {
 
@@ -31,6 +32,17 @@ public:
     engine::Ref<engine::GameObject> weaponSelectionObject;
     engine::Ref<Timer> _timer;
     engine::Ref<engine::GameObject> ParkingBar;
+
+    // HUD items each task's player set-up shows, hides or fills (PlayerConfig, PlayerController).
+    engine::Ref<engine::Text> ObjectivePanelText;
+    engine::Ref<engine::GameObject> RocketUI;
+    engine::Ref<engine::GameObject> GunUI;
+    bool hasLimitedGrenades = true;
+    bool isGrenadeCountInitialized = false;
+    engine::Ref<engine::Text> grenadeCount;
+    engine::Ref<engine::GameObject> FPSMoveUI;
+    engine::Ref<engine::GameObject> FPSShootingUI;
+    engine::Ref<engine::GameObject> armouredVanUI;
 
     void MakeSingleton(bool shouldUsePreviousObject, bool shouldDestroyOnLoad);
 

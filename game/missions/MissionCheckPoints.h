@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+// One checkpoint of a driving route. The checkpoints of a route are the children of one parent and
+// must be passed in hierarchy order: passing the next one counts it and removes it a second later,
+// hitting a later one first shows the missed-checkpoint message and counts nothing. Passing the last
+// one shows the route's destination or parking spot.
+class MissionCheckPoints : public engine::Behaviour {
+    CONVOY_COMPONENT(MissionCheckPoints, engine::Behaviour)
+public:
+    engine::Ref<engine::GameObject> parkingArea;
+    // The HUD notification; its first child carries the message text.
+    engine::Ref<engine::GameObject> notification;
+    // Checkpoints of the current route passed so far; 0 at every scene load and after a route.
+    static inline int checkPointsCount = 0;
+    engine::Ref<engine::Transform> checkPointsParent;
+    std::vector<engine::Ref<engine::Transform>> checkPoints;
+    std::string checkPointMiss = "YOU MISSED THE PREVIOUS CHECKPOINT";
+
+    static constexpr float RemoveDelay = 1.0f;
+
+    void ShowNotification();
+    void RemoveCheckpoint();
+
+    void Awake() override;
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    static void Reflect(engine::TypeBuilder<MissionCheckPoints>& t);
+};
+
+} // namespace game
