@@ -6,6 +6,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
 
@@ -48,6 +49,8 @@ bool Session::Start(std::string& error) {
         return false;
     }
     engine_->SetSceneSource(std::move(library));
+    // Built nav meshes are kept with the player's data, not in the content.
+    engine::NavMesh::SetCacheDirectory(engine::Prefs::Directory() / "navmesh");
     if (setUp_) setUp_(*engine_);
     if (!engine_->LoadSceneNow(options_.scene)) {
         error = "cannot start in scene " + std::to_string(options_.scene);
