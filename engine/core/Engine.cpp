@@ -532,6 +532,20 @@ void Engine::DestroyNow(GameObject* root) {
     purgePending_ = true;
 }
 
+void Engine::DrainDestroyQueues() {
+    // Destroy hooks may destroy more; keep going until the queues are empty.
+    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject* o : objects)
+            if (o->scene_ || o->transform_->parent_) DestroyNow(o);
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps)
+            DestroyComponentNow(c);
+    }
+}
+
 void Engine::DestroyImmediate(GameObject* object) {
     if (!object) return;
     DestroyNow(object);
@@ -558,17 +572,7 @@ void Engine::ProcessDestroys() {
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.object; });
 
     if (destroyQueue_.empty() && componentDestroyQueue_.empty() && !purgePending_) return;
-    // Destroy hooks may destroy more; keep going until the queues are empty.
-    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (GameObject* o : objects)
-            if (o->scene_ || o->transform_->parent_) DestroyNow(o);
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (Component* c : comps)
-            DestroyComponentNow(c);
-    }
+    DrainDestroyQueues();
 
     // Drop every reference to the dead before freeing them.
     purgePending_ = false;
@@ -666,16 +670,7 @@ void Engine::SwitchScene(int buildIndex, std::unique_ptr<PreparedScene> prepared
     for (GameObject* o : roots)
         DestroyNow(o);
     // Anything the teardown queued dies with the scene too.
-    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (GameObject* o : objects)
-            if (o->scene_ || o->transform_->parent_) DestroyNow(o);
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (Component* c : comps)
-            DestroyComponentNow(c);
-    }
+    DrainDestroyQueues();
     unloading_ = false;
     ProcessDestroys();
     for (size_t i = 0; i < systems_.size(); ++i)

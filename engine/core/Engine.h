@@ -194,6 +194,7 @@ private:
     void RunHook(uint32_t hook);
     void QueueDestroy(GameObject* object);
     void ProcessDestroys();
+    void DrainDestroyQueues();
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
     void SwitchScene(int buildIndex, std::unique_ptr<PreparedScene> prepared);
