@@ -141,7 +141,7 @@ bool ParseRef(const Json& j, RefSpec& out, ReadContext& ctx) {
         return false;
     }
     for (const auto& [key, value] : j.items())
-        if (key != "ref" && key != "component") {
+        if (key != "ref" && key != "component" && key != "path") {
             ctx.Error("unknown key '" + key + "' in a reference");
             return false;
         }
@@ -153,6 +153,13 @@ bool ParseRef(const Json& j, RefSpec& out, ReadContext& ctx) {
         }
         out.component = j["component"].get<std::string>();
     }
+    if (j.contains("path")) {
+        if (!j["path"].is_string() || j["path"].get<std::string>().empty()) {
+            ctx.Error("a reference's \"path\" must name a child, \"Child/Grandchild\"");
+            return false;
+        }
+        out.path = j["path"].get<std::string>();
+    }
     return true;
 }
 
@@ -160,7 +167,12 @@ GameObject* ResolveRefObject(const RefSpec& spec, ReadContext& ctx) {
     auto scope = ctx.scope();
     if (scope) {
         auto it = scope->objects.find(spec.id);
-        if (it != scope->objects.end()) return it->second;
+        if (it != scope->objects.end()) {
+            if (spec.path.empty()) return it->second;
+            if (Transform* child = it->second->transform().Find(spec.path)) return &child->gameObject();
+            ctx.Error("'" + it->second->Path() + "' (id '" + spec.id + "') has no child '" + spec.path + "'");
+            return nullptr;
+        }
     }
     ctx.Error("no object with id '" + spec.id + "' in this file");
     return nullptr;

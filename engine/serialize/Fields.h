@@ -260,11 +260,13 @@ struct FieldCodec<S> {
 
 // ---- references to objects and components ----
 // null, or {"ref": "id"} naming an object of the same file, optionally with "component": "Type"
-// to pick a component other than the first of the field's type.
+// to pick a component other than the first of the field's type, and "path": "Child/Grandchild" to
+// name an object below it (inside a template instance, whose own ids the file cannot see).
 
 struct RefSpec {
     std::string id;
     std::string component;
+    std::string path;
 };
 bool ParseRef(const Json& j, RefSpec& out, ReadContext& ctx);
 GameObject* ResolveRefObject(const RefSpec& spec, ReadContext& ctx);

@@ -103,6 +103,29 @@ TEST(Content, EveryFieldKindLoads) {
     EXPECT_EQ(copy->GetComponent<Gadget>()->target.get(), &copy->transform().GetChild(0)->gameObject());
 }
 
+TEST(Content, ReferencesReachBelowAnObjectByPath) {
+    ContentDir content;
+    content.Write("templates/crate.json", R"({"object": {"name": "Crate",
+        "children": [{"name": "Lid", "children": [{"name": "Handle", "components": [{"type": "Gadget"}]}]}]}})");
+    content.Write("scenes/a.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Gadget", "fields": {
+          "target": {"ref": "c", "path": "Lid"}, "anchor": {"ref": "c", "path": "Lid/Handle"},
+          "partner": {"ref": "c", "path": "Lid/Handle", "component": "Gadget"}}}]},
+      {"template": "templates/crate.json", "id": "c", "name": "Crate 1"}
+    ]})");
+    Engine engine;
+    engine.SetSceneSource(std::make_unique<ContentLibrary>(content.path()));
+    LogCapture log;
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    EXPECT_EQ(log.ErrorCount(), 0) << log.Text();
+    auto* g = Object("A")->GetComponent<Gadget>();
+    GameObject* handle = Object("Crate 1/Lid/Handle");
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(g->target.get(), Object("Crate 1/Lid"));
+    EXPECT_EQ(g->anchor.get(), &handle->transform());
+    EXPECT_EQ(g->partner.get(), handle->GetComponent<Gadget>());
+}
+
 struct BadCase {
     const char* name;
     const char* scene;               // objects of scene a.json
@@ -171,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
             "ReferenceWithoutTheComponent",
             R"({"id": "x", "name": "Car", "components": [{"type": "Gadget", "fields": {"partner": {"ref": "y"}}}]}, {"id": "y", "name": "Box"})",
             {"field 'partner'", "'Box' (id 'y') has no Gadget"}},
+        BadCase{
+            "ReferenceToAMissingChild",
+            R"({"name": "Car", "components": [{"type": "Gadget", "fields": {"target": {"ref": "w", "path": "Nut"}}}]}, {"id": "w", "name": "Wheel"})",
+            {"field 'target'", "'Wheel' (id 'w') has no child 'Nut'"}},
+        BadCase{
+            "ReferenceWithAnEmptyPath",
+            R"({"id": "w", "name": "Car", "components": [{"type": "Gadget", "fields": {"target": {"ref": "w", "path": ""}}}]})",
+            {"field 'target'", "must name a child"}},
         BadCase{"DuplicateId",
                 R"({"id": "x", "name": "One"}, {"id": "x", "name": "Two"})",
                 {"object 'Two'", "duplicate id 'x'"}},
