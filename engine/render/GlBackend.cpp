@@ -612,9 +612,29 @@ struct GlBackend::Impl {
         glDisable(GL_POLYGON_OFFSET_FILL);
         for (const auto& b : v.transparent)
             Draw(v, b);
+        if (!v.lines.empty()) DrawLines(v);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glBindVertexArray(0);
+    }
+
+    // Debug lines go over everything, hidden parts too: an outline inside a wall is still worth seeing.
+    void DrawLines(const RenderView& v) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        Blend(BlendMode::Transparent);
+        glUseProgram(dynamic.id);
+        glUniformMatrix4fv(dynamic.U("uViewProj"), 1, GL_FALSE, v.viewProjection.m);
+        glUniform4f(dynamic.U("uFog"), 0, 1, 0, 0);
+        glUniform4f(dynamic.U("uColor"), 1, 1, 1, 1);
+        glUniform1i(dynamic.U("uAlphaOnly"), 0);
+        glUniform1f(dynamic.U("uCutoff"), -1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
+        glBindVertexArray(dynamicVao);
+        Upload(GL_ARRAY_BUFFER, dynamicVbo, v.lines, dynamicVertexCapacity);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.lines.size()));
+        glEnable(GL_DEPTH_TEST);
     }
 
     void Overlay(const std::vector<Draw2D::Batch>& batches, int w, int h) {

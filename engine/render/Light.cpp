@@ -14,6 +14,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("intensity", &Light::intensity);
     t.Field("range", &Light::range);
     t.Field("spotAngle", &Light::spotAngle);
+    t.Operation("SetIntensity", &Light::SetIntensity);
 }
 
 void Light::OnEnable() { RenderSystem::Get().Add(this); }

@@ -17,6 +17,9 @@ public:
     float range = 10.0f;
     float spotAngle = 30.0f;
 
+    // For UI bindings (a brightness slider).
+    void SetIntensity(float value) { intensity = value; }
+
     LightData Data() const;
 
     static void Reflect(TypeBuilder<Light>& t);

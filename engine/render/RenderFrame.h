@@ -77,6 +77,8 @@ struct RenderView {
     std::vector<DrawBatch> opaque;      // grouped by mesh and material, instanced
     std::vector<DrawBatch> decals;      // on surfaces: after opaque geometry, pulled towards the camera
     std::vector<DrawBatch> transparent; // back to front
+    // Debug overlays (DebugDraw): world-space lines, two vertices each, drawn over everything else.
+    std::vector<DynamicVertex> lines;
 
     static constexpr size_t kMaxLights = 8;
 };
@@ -89,6 +91,7 @@ struct FrameStats {
     int triangles = 0;
     int particles = 0;
     int quads2D = 0;
+    int debugLines = 0; // segments
 };
 
 struct RenderFrame {

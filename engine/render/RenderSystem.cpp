@@ -132,6 +132,7 @@ void RenderSystem::BuildView(Camera& camera, RenderView& v) {
     v.opaque.clear();
     v.decals.clear();
     v.transparent.clear();
+    v.lines.clear();
     collector_.Begin(v);
     for (Renderer* r : renderers_) {
         ++frame_.stats.renderersConsidered;
@@ -153,6 +154,24 @@ void RenderSystem::BuildFrame() {
     for (size_t i = 0; i < cams.size(); ++i)
         BuildView(*cams[i], frame_.views[i]);
     frame_.stats.views = static_cast<int>(cams.size());
+    AddDebugLines();
+}
+
+void RenderSystem::AddDebugLines() {
+    if (frame_.views.empty() || !debugDraw_.active()) return;
+    debugSegments_.clear();
+    debugDraw_.Gather(debugSegments_);
+    // The main camera's view: a weapon or UI camera drawn over it would only hide the lines again.
+    const Camera* main = Camera::main();
+    RenderView* target = &frame_.views.front();
+    for (RenderView& v : frame_.views)
+        if (v.camera == main) target = &v;
+    target->lines.reserve(debugSegments_.size() * 2);
+    for (const DebugSegment& s : debugSegments_) {
+        target->lines.push_back({s.from, {0, 0}, s.color});
+        target->lines.push_back({s.to, {1, 0}, s.color});
+    }
+    frame_.stats.debugLines = static_cast<int>(debugSegments_.size());
 }
 
 void RenderSystem::Render() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderCollector.h"
 
@@ -52,6 +53,10 @@ public:
     const RenderFrame& lastFrame() const { return frame_; }
     const FrameStats& stats() const { return frame_.stats; }
 
+    // Debug overlays: lines that other areas provide, drawn in the main camera's view while their
+    // channel is on.
+    DebugDraw& debugDraw() { return debugDraw_; }
+
     // Enabled cameras in drawing order; lights and settings in the order they were enabled.
     std::vector<Camera*> cameras() const;
     const std::vector<Light*>& lights() const { return lights_; }
@@ -77,6 +82,7 @@ private:
 
     void BuildFrame();
     void BuildView(Camera& camera, RenderView& view);
+    void AddDebugLines();
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Renderer*> renderers_;
@@ -85,6 +91,8 @@ private:
     std::vector<RenderSettings*> settings_;
     RenderFrame frame_;
     RenderCollector collector_;
+    DebugDraw debugDraw_;
+    std::vector<DebugSegment> debugSegments_;
     bool viewsDrawn_ = false;
 };
 

@@ -224,6 +224,42 @@ TEST_P(Rendering, ParticlesLinesAndDecalsShow) {
     ExpectColor(*image, bx, by, Color(0.5f, 0.5f, 0.5f), 3, "the panel around it");
 }
 
+TEST_P(Rendering, DebugLinesDrawOverTheScene) {
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::Black();
+    // A wall in front of the line's right half: debug lines show through it.
+    Add(PrimitiveType::Box, Color(0.5f, 0.5f, 0.5f), {1.5f, 0, -1}, {3, 3, 0.2f})->sharedMaterial()->unlit =
+        true;
+    RenderSystem::Get().debugDraw().AddProvider("test", [](std::vector<DebugSegment>& out) {
+        for (float y : {-0.01f, 0.0f, 0.01f}) // a few rows, so a one-pixel line cannot fall between samples
+            out.push_back({{-3, y, 0}, {3, y, 0}, Color(1, 0, 1, 1)});
+    });
+    auto px = [&](Vector3 world) {
+        Vector3 s = cam->WorldToScreenPoint(world);
+        return std::pair{static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y)};
+    };
+    auto lineNear = [&](const Texture& image, Vector3 world) {
+        auto [x, y] = px(world);
+        for (int dy = -2; dy <= 2; ++dy)
+            if (test::ColorDistance(image.PixelAt(x, y + dy), test::Pack(Color(1, 0, 1))) <= 3) return true;
+        return false;
+    };
+
+    auto off = Shoot();
+    ASSERT_TRUE(off);
+    EXPECT_FALSE(lineNear(*off, {-2, 0, 0})) << "channels start off";
+
+    RenderSystem::Get().debugDraw().SetEnabled("test", true);
+    auto on = Shoot();
+    ASSERT_TRUE(on);
+    EXPECT_EQ(RenderSystem::Get().stats().debugLines, 3);
+    EXPECT_TRUE(lineNear(*on, {-2, 0, 0})) << "in the open";
+    EXPECT_TRUE(lineNear(*on, {1.5f, 0, 0})) << "behind the wall";
+    auto [wx, wy] = px({1.5f, 1, -1});
+    ExpectColor(*on, wx, wy, Color(0.5f, 0.5f, 0.5f), 3, "the wall away from the line");
+}
+
 TEST_P(Rendering, CamerasStackAndClipRectanglesCut) {
     Camera* world = AddCamera({0, 0, -5}, {0, 0, 0});
     world->clearFlags = CameraClearFlags::SolidColor;
