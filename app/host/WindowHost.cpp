@@ -1,5 +1,6 @@
 #include "app/host/WindowHost.h"
 
+#include "app/host/DebugKeys.h"
 #include "app/host/Host.h"
 #include "app/host/InputBridge.h"
 #include "app/host/Screenshot.h"
@@ -32,6 +33,7 @@ int RunInWindow(Session& session) {
     }
 
     ConnectInput(window);
+    ConnectDebugKeys(window);
     window.AddFocusListener([](bool focused) {
         if (auto* audio = engine::AudioSystem::Find()) audio->Suspend(!focused);
     });
