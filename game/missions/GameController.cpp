@@ -7,6 +7,8 @@
 #include "game/core/Singleton.h"
 #include "game/missions/LevelsController.h"
 #include "game/world/PlayerController.h"
+#include "kits/indicator/OffScreenIndicator.h"
+#include "kits/minimap/MiniMap.h"
 #include "kits/vehicle/VehicleCameraController.h"
 #include "kits/vehicle/VehicleViewConfig.h"
 

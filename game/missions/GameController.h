@@ -7,7 +7,13 @@
 
 namespace kits {
 class VehicleCameraController;
+namespace indicator {
+class OffScreenIndicator;
 }
+namespace minimap {
+class MiniMap;
+}
+} // namespace kits
 
 namespace game {
 
@@ -22,10 +28,9 @@ class GameController : public engine::Behaviour {
 public:
     static inline engine::Ref<GameController> instance;
 
-    // The objects carrying the minimap and the off-screen indicator; typed links once those
-    // components exist.
-    engine::Ref<engine::GameObject> miniMap;
-    engine::Ref<engine::GameObject> m_OffScreenIndicator;
+    // The minimap's parent object is its panel, hidden while the shooter rides the van.
+    engine::Ref<kits::minimap::MiniMap> miniMap;
+    engine::Ref<kits::indicator::OffScreenIndicator> m_OffScreenIndicator;
     engine::Ref<PlayerController> m_playerController;
     // The follow camera of the driven vehicle (its object also carries the vehicle view's listener).
     engine::Ref<kits::VehicleCameraController> vehicleCamera;

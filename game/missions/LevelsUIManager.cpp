@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/GamePlaySoundManager.h"
 #include "game/audio/SoundManager.h"
@@ -16,10 +18,17 @@
 #include "game/core/Singleton.h"
 #include "game/missions/GameController.h"
 #include "game/missions/HealthRewardTarget.h"
+#include "game/missions/HudWeaponTarget.h"
 #include "game/missions/LevelsController.h"
+#include "game/missions/ResetBlink.h"
 #include "game/missions/Timer.h"
 #include "game/services/AdsManagerWrapper.h"
 #include "game/services/PluginsInitialization.h"
+#include "game/world/LightsController.h"
+#include "game/world/MyVehicleViewConfig.h"
+#include "game/world/PlayerController.h"
+#include "game/world/VehicleCameraAngles.h"
+#include "kits/vehicle/VehicleCameraController.h"
 
 namespace game {
 
@@ -80,6 +89,50 @@ void LevelsUIManager::Reflect(engine::TypeBuilder<LevelsUIManager>& t) {
     t.Operation("onRewardedVideoCompleted", &L::onRewardedVideoCompleted);
     t.Operation("RewardedVideoComp", &L::RewardedVideoComp);
     t.Operation("ShowParkingBar", &L::ShowParkingBar);
+
+    t.Field("weaponParent", &L::weaponParent);
+    t.Field("StartWeapon", &L::StartWeapon);
+    t.Field("weaponNo", &L::weaponNo);
+    t.Field("rocketIndex", &L::rocketIndex);
+    t.Field("isOpen", &L::isOpen);
+    t.Field("findAmmoPickupsDialog", &L::findAmmoPickupsDialog);
+    t.Field("healthBar", &L::healthBar);
+    t.Field("ForwardGearUI", &L::ForwardGearUI);
+    t.Field("ReverseGearUI", &L::ReverseGearUI);
+    t.Field("LeftIndicatorOnButton", &L::LeftIndicatorOnButton);
+    t.Field("RightIndicatorOnButton", &L::RightIndicatorOnButton);
+    t.Field("BothIndicatorOnButton", &L::BothIndicatorOnButton);
+    t.Field("HeadLightsOnButton", &L::HeadLightsOnButton);
+    t.Field("CameraButtonsSelected", &L::CameraButtonsSelected);
+    t.Field("blinkPanel", &L::blinkPanel);
+    t.Field("NotificationPanelText", &L::NotificationPanelText);
+    t.Field("Sit", &L::Sit);
+    t.Field("Stand", &L::Stand);
+    t.Field("FireDisabler", &L::FireDisabler);
+    t.Field("UsePickupButton", &L::UsePickupButton);
+    t.Field("attackPopUp", &L::attackPopUp);
+    t.Operation("InitWeapons", &L::InitWeapons);
+    t.Operation("HighlightWeaponUI", &L::HighlightWeaponUI);
+    t.Operation("SelectWeapon", &L::SelectWeapon);
+    t.Operation("ShowGunSelection", &L::ShowGunSelection);
+    t.Operation("ShowFindAmmoDialog", &L::ShowFindAmmoDialog);
+    t.Operation("ActivateRocket", &L::ActivateRocket);
+    t.Operation("ResetRocket", &L::ResetRocket);
+    t.Operation("Crouch", &L::Crouch);
+    t.Operation("SetForwardGear", &L::SetForwardGear);
+    t.Operation("LeftIndicatorOn", &L::LeftIndicatorOn);
+    t.Operation("RightIndicatorOn", &L::RightIndicatorOn);
+    t.Operation("BothIndicatorOn", &L::BothIndicatorOn);
+    t.Operation("HeadLightsOn", &L::HeadLightsOn);
+    t.Operation("ResetOnIndicators", &L::ResetOnIndicators);
+    t.Operation("SetLeftCamera", &L::SetLeftCamera);
+    t.Operation("SetRightCamera", &L::SetRightCamera);
+    t.Operation("SetFrontReverseCamera", &L::SetFrontReverseCamera);
+    t.Operation("SetTopCamera", &L::SetTopCamera);
+    t.Operation("SetFrontForwardCamera", &L::SetFrontForwardCamera);
+    t.Operation("SetBackCamera", &L::SetBackCamera);
+    t.Operation("ResetCameraButtons", &L::ResetCameraButtons);
+    t.Operation("EnableBlinkPanel", &L::EnableBlinkPanel);
 }
 
 namespace {
@@ -252,7 +305,7 @@ void LevelsUIManager::OpenWeaponSelection(bool shouldOpen) {
         PauseGameforVideo();
     } else {
         Resume();
-        // The start weapon is pressed again here once the weapon buttons exist.
+        if (engine::Button* start = StartWeapon) start->onClick.Invoke();
     }
 }
 
@@ -453,6 +506,191 @@ void LevelsUIManager::ShowParkingBar(bool shouldShow) {
                               ? ScreenName::LevelCompleteScreen
                               : ScreenName::LastLevelCompleteScreen,
                           shouldShow);
+}
+
+// ---- HUD: weapons ----
+
+namespace {
+void Show(const engine::Ref<engine::GameObject>& object, bool shouldShow) {
+    if (engine::GameObject* o = object) o->SetActive(shouldShow);
+}
+} // namespace
+
+void LevelsUIManager::Start() { InitWeapons(); }
+
+void LevelsUIManager::InitWeapons() {
+    engine::Transform* buttons = weaponParent;
+    if (!buttons) return;
+    const int gun = SceneController::instance ? SceneController::instance->currentWeapon : 0;
+    engine::Transform* child = gun >= 0 && gun < buttons->childCount() ? buttons->GetChild(gun) : nullptr;
+    engine::Button* button = child ? child->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        engine::Log::Error("LevelsUIManager on '", gameObject().Path(), "': no weapon button ", gun,
+                           " under '", buttons->gameObject().Path(), "'");
+        return;
+    }
+    StartWeapon = button;
+    // As if pressed, also while the weapon panel is hidden or the button not yet usable.
+    button->onClick.Invoke();
+}
+
+void LevelsUIManager::HighlightWeaponUI(engine::Button* pressedButton) {
+    if (!pressedButton) return;
+    engine::Transform& pressed = pressedButton->transform();
+    if (engine::Transform* row = pressed.parent()) {
+        const int pressedIndex = pressed.GetSiblingIndex();
+        for (int i = 0; i < row->childCount(); ++i) {
+            engine::Transform* slot = row->GetChild(i);
+            const bool owned = engine::Prefs::GetInt(PrefKeys::Gun(i)) == 1;
+            if (slot->childCount() > 0) slot->GetChild(0)->gameObject().SetActive(i == pressedIndex);
+            if (auto* button = slot->GetComponent<engine::Button>()) button->SetInteractable(owned);
+            if (slot->childCount() > 1) slot->GetChild(1)->gameObject().SetActive(!owned);
+        }
+    }
+    StartWeapon = pressedButton;
+}
+
+HudWeaponTarget* LevelsUIManager::FirstPersonWeapons() const {
+    // The player the first-person camera belongs to, else whichever the scene has.
+    GameController* gc = GameController::instance;
+    if (engine::GameObject* camera = gc ? gc->fpsCamera.get() : nullptr)
+        if (auto* target = camera->GetComponentInParent<HudWeaponTarget>(true)) return target;
+    return engine::FindObjectOfType<HudWeaponTarget>(true);
+}
+
+void LevelsUIManager::SelectWeapon(int weaponNo) {
+    this->weaponNo = weaponNo;
+    if (HudWeaponTarget* weapons = FirstPersonWeapons()) weapons->SelectWeapon(weaponNo);
+}
+
+void LevelsUIManager::ShowGunSelection(engine::GameObject* GunSelectionParent) {
+    if (GunSelectionParent) GunSelectionParent->SetActive(!isOpen);
+    isOpen = !isOpen;
+}
+
+void LevelsUIManager::ShowFindAmmoDialog() { Show(findAmmoPickupsDialog, true); }
+
+void LevelsUIManager::ActivateRocket() {
+    if (HudWeaponTarget* weapons = FirstPersonWeapons()) m_rocketConfig = weapons->PrepareRocket(rocketIndex);
+    SelectWeapon(rocketIndex);
+}
+
+engine::Sequence LevelsUIManager::ResetRocket() {
+    co_await engine::WaitSeconds(0);
+    ActivateRocket();
+}
+
+void LevelsUIManager::Crouch() {
+    engine::GameObject* player = currentVehicle();
+    if (auto* input = player ? player->GetComponentInChildren<HudWeaponTarget>(true) : nullptr)
+        input->SetCrouchHold(true);
+}
+
+// ---- HUD: vehicle and player ----
+
+void LevelsUIManager::SetHealth(float current, float total) {
+    if (engine::Image* bar = healthBar) bar->SetFillAmount(total != 0 ? current / total : 0.0f);
+}
+
+void LevelsUIManager::SetForwardGear(bool isForward) {
+    Show(ForwardGearUI, isForward);
+    Show(ReverseGearUI, !isForward);
+}
+
+engine::GameObject* LevelsUIManager::currentVehicle() const {
+    GameController* gc = GameController::instance;
+    PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
+    return players ? players->m_player() : nullptr;
+}
+
+VehicleCameraAngles* LevelsUIManager::m_VehicleCameraAngles() const {
+    engine::GameObject* player = currentVehicle();
+    return player ? player->GetComponentInChildren<VehicleCameraAngles>(true) : nullptr;
+}
+
+LightsController* LevelsUIManager::RosterLights() const {
+    GameController* gc = GameController::instance;
+    PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
+    if (!players) return nullptr;
+    const int index = SceneController::instance ? SceneController::instance->currentVehicle : 0;
+    if (index < 0 || index >= static_cast<int>(players->Vehicles.size())) {
+        engine::Log::Error("LevelsUIManager: no roster entry ", index, " for the light buttons");
+        return nullptr;
+    }
+    engine::GameObject* vehicle = players->Vehicles[static_cast<size_t>(index)].VehicleObject;
+    return vehicle ? vehicle->GetComponentInChildren<LightsController>(true) : nullptr;
+}
+
+void LevelsUIManager::ResetOnIndicators() {
+    Show(LeftIndicatorOnButton, false);
+    Show(RightIndicatorOnButton, false);
+    Show(BothIndicatorOnButton, false);
+}
+
+void LevelsUIManager::LeftIndicatorOn(bool shouldTurnOn) {
+    ResetOnIndicators();
+    Show(LeftIndicatorOnButton, shouldTurnOn);
+    if (LightsController* lights = RosterLights()) lights->SwitchLeftIndicator(shouldTurnOn);
+}
+
+void LevelsUIManager::RightIndicatorOn(bool shouldTurnOn) {
+    ResetOnIndicators();
+    Show(RightIndicatorOnButton, shouldTurnOn);
+    if (LightsController* lights = RosterLights()) lights->SwitchRightIndicator(shouldTurnOn);
+}
+
+void LevelsUIManager::BothIndicatorOn(bool shouldTurnOn) {
+    ResetOnIndicators();
+    Show(BothIndicatorOnButton, shouldTurnOn);
+    if (LightsController* lights = RosterLights()) lights->SwitchBothIndicators(shouldTurnOn);
+}
+
+void LevelsUIManager::HeadLightsOn(bool shouldTurnOn) {
+    Show(HeadLightsOnButton, shouldTurnOn);
+    if (LightsController* lights = RosterLights()) lights->SwitchHeadLights(shouldTurnOn);
+}
+
+void LevelsUIManager::ResetCameraButtons() {
+    const CameraAngles& marks = CameraButtonsSelected;
+    for (const auto* mark : {&marks.LeftCamera, &marks.RightCamera, &marks.FrontCameraReverse,
+                             &marks.TopCamera, &marks.FrontCameraForward, &marks.BackCamera})
+        Show(*mark, false);
+}
+
+void LevelsUIManager::SelectCamera(engine::Ref<engine::GameObject> CameraAngles::*angle, bool quietOnFoot) {
+    ResetCameraButtons();
+    Show(CameraButtonsSelected.*angle, true);
+    VehicleCameraAngles* angles = m_VehicleCameraAngles();
+    if (!angles) {
+        // On foot the front-forward and back buttons only move the mark; the others expect a
+        // vehicle, so without one they are a scene error, reported and skipped.
+        if (!quietOnFoot)
+            engine::Log::Warning("LevelsUIManager: the current player has no camera angles for this view");
+        return;
+    }
+    GameController* gc = GameController::instance;
+    kits::VehicleCameraController* camera = gc ? gc->vehicleCamera.get() : nullptr;
+    MyVehicleViewConfig* view = CameraAngles::ConfigOf(angles->m_cameraAngles.*angle);
+    if (camera && view) camera->Configure(view);
+}
+
+void LevelsUIManager::SetLeftCamera() { SelectCamera(&CameraAngles::LeftCamera, false); }
+void LevelsUIManager::SetRightCamera() { SelectCamera(&CameraAngles::RightCamera, false); }
+void LevelsUIManager::SetFrontReverseCamera() { SelectCamera(&CameraAngles::FrontCameraReverse, false); }
+void LevelsUIManager::SetTopCamera() { SelectCamera(&CameraAngles::TopCamera, false); }
+void LevelsUIManager::SetFrontForwardCamera() { SelectCamera(&CameraAngles::FrontCameraForward, true); }
+void LevelsUIManager::SetBackCamera() { SelectCamera(&CameraAngles::BackCamera, true); }
+
+// ---- the flash that ends a task ----
+
+void LevelsUIManager::EnableBlinkPanel() {
+    if (ResetBlink* blink = blinkPanel) {
+        blink->EnableBlinkPanel();
+        return;
+    }
+    // Without a flash nothing would ever end the task: it ends at once.
+    GameController* gc = GameController::instance;
+    if (LevelsController* levels = gc ? gc->m_levelController.get() : nullptr) levels->ChangeTask();
 }
 
 } // namespace game

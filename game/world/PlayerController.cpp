@@ -11,6 +11,7 @@
 #include "game/world/MyVehicleController.h"
 #include "game/world/MyVehicleViewConfig.h"
 #include "game/world/VehicleCameraAngles.h"
+#include "kits/minimap/MiniMap.h"
 #include "kits/vehicle/VehicleCameraController.h"
 #include "kits/vehicle/VehicleController.h"
 #include "kits/vehicle/VehicleStandardInput.h"
@@ -146,9 +147,7 @@ void PlayerController::LockUIs() {
 void PlayerController::FollowOnMinimap(engine::GameObject* target) {
     minimapTarget_ = target;
     GameController* gc = GameController::instance;
-    if (engine::GameObject* map = gc ? gc->miniMap.get() : nullptr)
-        map->SendMessage("SetTarget", engine::Value(static_cast<engine::Object*>(target)),
-                         engine::SendOptions::DontRequireReceiver);
+    if (kits::minimap::MiniMap* map = gc ? gc->miniMap.get() : nullptr) map->SetTarget(target);
 }
 
 void PlayerController::HearFromVehicleCamera(bool vehicleCamera) {
@@ -218,7 +217,7 @@ void PlayerController::LockVehicles() {
     }
     if (e->m_playerName == PlayerName::FPS2) {
         GameController* gc = GameController::instance;
-        if (engine::GameObject* map = gc ? gc->miniMap.get() : nullptr)
+        if (kits::minimap::MiniMap* map = gc ? gc->miniMap.get() : nullptr)
             if (engine::Transform* panel = map->transform().parent()) panel->gameObject().SetActive(false);
     }
 }

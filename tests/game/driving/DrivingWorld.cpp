@@ -17,6 +17,7 @@
 #include "game/world/MyVehicleViewConfig.h"
 #include "game/world/PlayerController.h"
 #include "game/world/VehicleCameraAngles.h"
+#include "kits/minimap/MiniMap.h"
 #include "kits/touch/SteeringWheel.h"
 #include "kits/vehicle/VehicleCameraController.h"
 #include "kits/vehicle/VehicleController.h"
@@ -139,7 +140,7 @@ DrivingWorld::DrivingWorld() {
     gc->m_playerController = players;
     gc->vehicleCamera = camera;
     gc->fpsCamera = fpsCameraObject;
-    gc->miniMap = minimap;
+    gc->miniMap = minimap->AddComponent<kits::minimap::MiniMap>();
 }
 
 DrivingWorld::~DrivingWorld() { InputDevices::SimulateAcceleration(std::nullopt); }
