@@ -1,12 +1,12 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/anim/JsonAssetFile.h"
 #include "engine/core/Type.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/Fields.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace engine {
 
@@ -205,38 +205,15 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, ReadContex
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& path, ReadContext& ctx) {
-    ContentLibrary* library = ctx.library();
-    if (!library) {
-        ctx.Error("clip '" + path + "': clips are loaded by path only from a content folder");
-        return nullptr;
-    }
-    const std::string key = "clip:" + path;
-    if (auto cached = library->FindAsset(key)) return std::static_pointer_cast<AnimationClip>(cached);
-    std::filesystem::path full = library->Resolve(path, &ctx);
-    if (full.empty()) return nullptr;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        ctx.Error("clip '" + path + "': cannot read " + full.string());
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        ctx.Error("clip '" + path + "': not valid JSON: " + e.what());
-        return nullptr;
-    }
-    std::string file = ctx.file();
-    ctx.SetFile(path);
-    auto clip = FromJson(doc, ctx);
-    ctx.SetFile(file);
-    if (!clip) return nullptr;
-    clip->path = path;
-    if (clip->name.empty()) clip->name = std::filesystem::path(path).stem().string();
-    library->StoreAsset(key, clip);
-    return clip;
+    return LoadJsonAsset<AnimationClip>(
+        {"clip", "clips", "clip:"}, path, ctx,
+        [&](const Json& doc, ReadContext& c) -> std::shared_ptr<AnimationClip> {
+            auto clip = FromJson(doc, c);
+            if (!clip) return nullptr;
+            clip->path = path;
+            if (clip->name.empty()) clip->name = std::filesystem::path(path).stem().string();
+            return clip;
+        });
 }
 
 AnimationTrack& AnimationClip::AddTrack(AnimationTrack::Kind kind, std::string trackPath) {

@@ -1,10 +1,8 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/anim/JsonAssetFile.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/Fields.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -224,37 +222,13 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path, ReadContext& ctx) {
-    ContentLibrary* library = ctx.library();
-    if (!library) {
-        ctx.Error("controller '" + path + "': controllers are loaded by path only from a content folder");
-        return nullptr;
-    }
-    const std::string key = "animator:" + path;
-    if (auto cached = library->FindAsset(key)) return std::static_pointer_cast<AnimatorController>(cached);
-    std::filesystem::path full = library->Resolve(path, &ctx);
-    if (full.empty()) return nullptr;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        ctx.Error("controller '" + path + "': cannot read " + full.string());
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        ctx.Error("controller '" + path + "': not valid JSON: " + e.what());
-        return nullptr;
-    }
-    std::string file = ctx.file();
-    ctx.SetFile(path);
-    auto c = FromJson(doc, ctx);
-    ctx.SetFile(file);
-    if (!c) return nullptr;
-    c->path = path;
-    library->StoreAsset(key, c);
-    return c;
+    return LoadJsonAsset<AnimatorController>(
+        {"controller", "controllers", "animator:"}, path, ctx,
+        [&](const Json& doc, ReadContext& c) -> std::shared_ptr<AnimatorController> {
+            auto controller = FromJson(doc, c);
+            if (controller) controller->path = path;
+            return controller;
+        });
 }
 
 bool FieldCodec<std::shared_ptr<AnimatorController>, void>::Read(const Json& j,
