@@ -142,22 +142,31 @@ struct FieldCodec<LayerMask> {
 
 // ---- lists ----
 
+// Reads a JSON list into `out` with `read(element json, element)`, each element under its index in
+// messages. `expected` names the list when `j` is not one. Elements are read in place: references
+// inside them resolve to these addresses later, so `out` is sized once, before the first element.
+template <class T, class ReadElement>
+bool ReadListInPlace(const Json& j, std::vector<T>& out, ReadContext& ctx, ReadElement&& read,
+                     const char* expected = "a list") {
+    if (!j.is_array()) {
+        ctx.Error(std::string("expected ") + expected + ", got " + Describe(j));
+        return false;
+    }
+    out.clear();
+    out.resize(j.size());
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+        FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+        ok &= read(j[i], out[i]);
+    }
+    return ok;
+}
+
 template <class F>
 struct FieldCodec<std::vector<F>> {
     static bool Read(const Json& j, std::vector<F>& out, ReadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.Error("expected a list, got " + Describe(j));
-            return false;
-        }
-        // Elements are read in place: references inside them resolve to these addresses later.
-        out.clear();
-        out.resize(j.size());
-        bool ok = true;
-        for (size_t i = 0; i < j.size(); ++i) {
-            FieldScope scope(ctx, "[" + std::to_string(i) + "]");
-            ok &= FieldCodec<F>::Read(j[i], out[i], ctx);
-        }
-        return ok;
+        return ReadListInPlace(j, out, ctx,
+                               [&](const Json& e, F& f) { return FieldCodec<F>::Read(e, f, ctx); });
     }
     static Json Write(const std::vector<F>& v) {
         Json a = Json::array();

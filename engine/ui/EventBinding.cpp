@@ -272,18 +272,10 @@ bool ReadEventBindings(const Json& j, std::vector<EventBinding>& out, ArgKind ca
         out.clear();
         return true;
     }
-    if (!j.is_array()) {
-        ctx.Error("expected a list of bindings, got " + Describe(j));
-        return false;
-    }
     // Filled in place: the deferred reference fix-ups hold these addresses.
-    out.clear();
-    out.resize(j.size());
-    bool ok = true;
-    for (size_t i = 0; i < j.size(); ++i) {
-        FieldScope scope(ctx, "[" + std::to_string(i) + "]");
-        ok &= ReadBinding(j[i], out[i], carried, ctx);
-    }
+    bool ok = ReadListInPlace(
+        j, out, ctx, [&](const Json& e, EventBinding& b) { return ReadBinding(e, b, carried, ctx); },
+        "a list of bindings");
     // A binding that failed its checks keeps no target, so it never runs half-built (and the vector
     // keeps its addresses for the fix-ups of the others).
     return ok;
