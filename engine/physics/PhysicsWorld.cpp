@@ -89,6 +89,19 @@ ObjectInfo InfoOf(const btCollisionObject* o) {
     return info;
 }
 
+// The exit event of a pair that stopped touching or lost one of its colliders.
+PendingEvent ExitEventOf(const std::pair<uint64_t, uint64_t>& key, const PairState& pair) {
+    PendingEvent e;
+    e.kind = EventKind::Exit;
+    e.trigger = pair.trigger;
+    e.key = key;
+    e.a = pair.a;
+    e.b = pair.b;
+    if (Collider* a = e.a.get()) e.bodyA = a->attachedRigidbody();
+    if (Collider* b = e.b.get()) e.bodyB = b->attachedRigidbody();
+    return e;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -800,15 +813,7 @@ void WorldImpl::Step(float dt) {
             ++it;
             continue;
         }
-        PendingEvent e;
-        e.kind = EventKind::Exit;
-        e.trigger = it->second.trigger;
-        e.key = it->first;
-        e.a = it->second.a;
-        e.b = it->second.b;
-        if (Collider* a = e.a.get()) e.bodyA = a->attachedRigidbody();
-        if (Collider* b = e.b.get()) e.bodyB = b->attachedRigidbody();
-        events.push_back(std::move(e));
+        events.push_back(ExitEventOf(it->first, it->second));
         it = pairs.erase(it);
     }
     Dispatch();
@@ -823,15 +828,7 @@ void WorldImpl::RemovePairsOf(Collider* c) {
         }
         for (PendingEvent& q : events)
             if (q.key == it->first && q.kind != EventKind::Exit) q.cancelled = true;
-        PendingEvent e;
-        e.kind = EventKind::Exit;
-        e.trigger = it->second.trigger;
-        e.key = it->first;
-        e.a = it->second.a;
-        e.b = it->second.b;
-        if (Collider* a = e.a.get()) e.bodyA = a->attachedRigidbody();
-        if (Collider* b = e.b.get()) e.bodyB = b->attachedRigidbody();
-        events.push_back(std::move(e));
+        events.push_back(ExitEventOf(it->first, it->second));
         it = pairs.erase(it);
     }
 }
