@@ -55,6 +55,15 @@ float PathLength(const float* points, int count) {
     return sum;
 }
 
+// The corners of the agent's corridor from where it stands to the corridor's end; fills up to
+// kMaxCorners points (x, y, z each) and returns how many.
+int StraightPath(detail::NavWorld& w, const dtCrowdAgent& ag, float* points) {
+    int count = 0;
+    w.query().findStraightPath(ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(),
+                               ag.corridor.getPathCount(), points, nullptr, nullptr, &count, kMaxCorners);
+    return count;
+}
+
 } // namespace
 
 void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
@@ -229,9 +238,7 @@ float NavMeshAgent::remainingDistance() const {
     detail::NavWorld* w = system->world();
     const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
     float points[kMaxCorners * 3];
-    int count = 0;
-    w->query().findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                ag->corridor.getPathCount(), points, nullptr, nullptr, &count, kMaxCorners);
+    int count = StraightPath(*w, *ag, points);
     remaining_ = count > 0 ? PathLength(points, count) : dtVdist(ag->npos, ag->corridor.getTarget());
     // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
     remaining_ += dtVdist(ag->corridor.getTarget(), detail::V(target_));
@@ -286,9 +293,7 @@ void NavMeshAgent::GetPathCorners(std::vector<Vector3>& out) const {
     detail::NavWorld* w = system->world();
     const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
     float points[kMaxCorners * 3];
-    int count = 0;
-    w->query().findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                ag->corridor.getPathCount(), points, nullptr, nullptr, &count, kMaxCorners);
+    int count = StraightPath(*w, *ag, points);
     for (int i = 0; i < count; ++i)
         out.push_back(detail::ToVector(points + i * 3));
 }
