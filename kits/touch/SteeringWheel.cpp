@@ -2,7 +2,6 @@
 
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
-#include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/RectTransform.h"
 
@@ -80,11 +79,7 @@ void SteeringWheel::Draw() const {
     float a = (angle_ - 90.0f) * engine::Mathf::Deg2Rad;
     Vector2 c = Centre() + Vector2(std::cos(a), std::sin(a)) * radius;
     float grip = radius * 0.3f;
-    engine::Quad2D q;
-    q.rect = {c.x - grip * 0.5f, c.y - grip * 0.5f, grip, grip};
-    q.color = color;
-    q.color.a = std::min(1.0f, color.a * 2.0f);
-    engine::Draw2D::Submit(q);
+    DrawMark(c, grip);
 }
 
 } // namespace kits::touch

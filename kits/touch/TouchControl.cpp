@@ -1,9 +1,12 @@
 #include "kits/touch/TouchControl.h"
 
+#include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "kits/touch/TouchSystem.h"
+
+#include <algorithm>
 
 namespace kits::touch {
 
@@ -58,6 +61,14 @@ void TouchControl::OnPointerUp(const engine::PointerData& d) {
     pointerId_.reset();
     lastPoint_ = d.position;
     PointerUp(d.position, false);
+}
+
+void TouchControl::DrawMark(engine::Vector2 centre, float size) const {
+    engine::Quad2D q;
+    q.rect = {centre.x - size * 0.5f, centre.y - size * 0.5f, size, size};
+    q.color = color;
+    q.color.a = std::min(1.0f, color.a * 2.0f);
+    engine::Draw2D::Submit(q);
 }
 
 } // namespace kits::touch

@@ -54,6 +54,11 @@ public:
 
     static void Reflect(engine::TypeBuilder<TouchControl>& t);
 
+protected:
+    // A square mark of side `size` centred on `centre` (screen pixels), drawn stronger than `color`
+    // so it stands out over the control's own graphic.
+    void DrawMark(engine::Vector2 centre, float size) const;
+
 private:
     std::optional<int> pointerId_;
     engine::Vector2 lastPoint_;

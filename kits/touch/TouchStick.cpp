@@ -1,7 +1,6 @@
 #include "kits/touch/TouchStick.h"
 
 #include "engine/input/Input.h"
-#include "engine/render/Draw2D.h"
 #include "engine/serialize/Fields.h"
 
 #include <algorithm>
@@ -66,11 +65,7 @@ void TouchStick::Draw() const {
     float radius = std::min(r.width, r.height) * 0.5f;
     Vector2 c = r.center() + Vector2(deflection_.x, -deflection_.y) * radius;
     float knob = radius * 0.8f;
-    engine::Quad2D q;
-    q.rect = {c.x - knob * 0.5f, c.y - knob * 0.5f, knob, knob};
-    q.color = color;
-    q.color.a = std::min(1.0f, color.a * 2.0f);
-    engine::Draw2D::Submit(q);
+    DrawMark(c, knob);
 }
 
 } // namespace kits::touch
