@@ -27,6 +27,7 @@ VoiceParams WithPitch(float pitch, bool loop = false) {
 } // namespace
 
 struct GainCase {
+    const char* name;
     float left, right;
 };
 
@@ -46,8 +47,10 @@ TEST_P(MixerGain, ScalesEachSideOfASine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MixerGain,
-                         ::testing::Values(GainCase{1.0f, 1.0f}, GainCase{0.5f, 0.5f}, GainCase{0.25f, 1.0f},
-                                           GainCase{0.0f, 0.8f}));
+                         ::testing::Values(GainCase{"Unity", 1.0f, 1.0f}, GainCase{"Half", 0.5f, 0.5f},
+                                           GainCase{"QuarterLeft", 0.25f, 1.0f},
+                                           GainCase{"SilentLeft", 0.0f, 0.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mixer, VoicesAddUp) {
     Mixer mixer;
@@ -71,6 +74,7 @@ TEST(Mixer, StereoClipKeepsItsSides) {
 }
 
 struct PitchCase {
+    const char* name;
     float pitch;
     int64_t frames; // how long a 1000-frame clip sounds
 };
@@ -87,8 +91,9 @@ TEST_P(MixerPitch, ChangesHowLongAClipLasts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MixerPitch,
-                         ::testing::Values(PitchCase{1.0f, 1000}, PitchCase{2.0f, 500}, PitchCase{4.0f, 250},
-                                           PitchCase{0.5f, 2000}));
+                         ::testing::Values(PitchCase{"Normal", 1.0f, 1000}, PitchCase{"Double", 2.0f, 500},
+                                           PitchCase{"Quadruple", 4.0f, 250}, PitchCase{"Half", 0.5f, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mixer, PitchResamplesTheWaveform) {
     // A ramp played at double speed skips every other sample.

@@ -1,11 +1,14 @@
 #include "engine/audio/Spatial.h"
 
+#include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace engine;
 
 struct AttenuationCase {
+    const char* name;
     AudioRolloffMode mode;
     float min, max, distance, expected;
 };
@@ -24,17 +27,25 @@ constexpr auto Lin = AudioRolloffMode::Linear;
 INSTANTIATE_TEST_SUITE_P(Table, Attenuation,
                          ::testing::Values(
                              // Logarithmic: full inside the minimum, min/d beyond, held at the maximum.
-                             AttenuationCase{Log, 1, 500, 0.5f, 1.0f}, AttenuationCase{Log, 1, 500, 1, 1.0f},
-                             AttenuationCase{Log, 1, 500, 2, 0.5f}, AttenuationCase{Log, 3, 500, 30, 0.1f},
-                             AttenuationCase{Log, 1, 500, 500, 0.002f},
-                             AttenuationCase{Log, 1, 500, 5000, 0.002f},
+                             AttenuationCase{"LogInsideMin", Log, 1, 500, 0.5f, 1.0f},
+                             AttenuationCase{"LogAtMin", Log, 1, 500, 1, 1.0f},
+                             AttenuationCase{"LogTwiceMin", Log, 1, 500, 2, 0.5f},
+                             AttenuationCase{"LogTenTimesMin", Log, 3, 500, 30, 0.1f},
+                             AttenuationCase{"LogAtMax", Log, 1, 500, 500, 0.002f},
+                             AttenuationCase{"LogBeyondMax", Log, 1, 500, 5000, 0.002f},
                              // Linear: full at the minimum, silent at and beyond the maximum.
-                             AttenuationCase{Lin, 1, 11, 1, 1.0f}, AttenuationCase{Lin, 1, 11, 6, 0.5f},
-                             AttenuationCase{Lin, 1, 11, 11, 0.0f}, AttenuationCase{Lin, 1, 11, 50, 0.0f},
+                             AttenuationCase{"LinAtMin", Lin, 1, 11, 1, 1.0f},
+                             AttenuationCase{"LinHalfway", Lin, 1, 11, 6, 0.5f},
+                             AttenuationCase{"LinAtMax", Lin, 1, 11, 11, 0.0f},
+                             AttenuationCase{"LinBeyondMax", Lin, 1, 11, 50, 0.0f},
                              // Degenerate distances give a level, never a division by zero.
-                             AttenuationCase{Log, 0, 500, 0, 1.0f}, AttenuationCase{Log, 0, 500, 5, 0.0f},
-                             AttenuationCase{Lin, 5, 2, 3, 1.0f}, AttenuationCase{Lin, 5, 2, 6, 0.0f},
-                             AttenuationCase{Lin, 4, 4, 4.5f, 0.0f}, AttenuationCase{Log, 2, 1, 10, 1.0f}));
+                             AttenuationCase{"LogZeroMinAtZero", Log, 0, 500, 0, 1.0f},
+                             AttenuationCase{"LogZeroMinFurther", Log, 0, 500, 5, 0.0f},
+                             AttenuationCase{"LinMaxBelowMinNear", Lin, 5, 2, 3, 1.0f},
+                             AttenuationCase{"LinMaxBelowMinFar", Lin, 5, 2, 6, 0.0f},
+                             AttenuationCase{"LinMinEqualsMax", Lin, 4, 4, 4.5f, 0.0f},
+                             AttenuationCase{"LogMaxBelowMin", Log, 2, 1, 10, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PanCase {
     const char* name;
@@ -55,16 +66,29 @@ TEST_P(Panning, FollowsTheListenersRightAxis) {
     EXPECT_EQ(louder, c.louder) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Panning,
-                         ::testing::Values(PanCase{"right", {5, 0, 0}, {1, 0, 0}, 1},
-                                           PanCase{"left", {-5, 0, 0}, {1, 0, 0}, -1},
-                                           PanCase{"ahead", {0, 0, 5}, {1, 0, 0}, 0},
-                                           PanCase{"behind", {0, 0, -5}, {1, 0, 0}, 0},
-                                           PanCase{"above", {0, 5, 0}, {1, 0, 0}, 0},
-                                           PanCase{"turned round", {5, 0, 0}, {-1, 0, 0}, -1},
-                                           PanCase{"front right", {3, 0, 3}, {1, 0, 0}, 1},
-                                           PanCase{"unnormalised axis", {-2, 0, 1}, {4, 0, 0}, -1},
-                                           PanCase{"on the listener", {0, 0, 0}, {1, 0, 0}, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Panning,
+    ::testing::Values(PanCase{"right", {5, 0, 0}, {1, 0, 0}, 1}, PanCase{"left", {-5, 0, 0}, {1, 0, 0}, -1},
+                      PanCase{"ahead", {0, 0, 5}, {1, 0, 0}, 0}, PanCase{"behind", {0, 0, -5}, {1, 0, 0}, 0},
+                      PanCase{"above", {0, 5, 0}, {1, 0, 0}, 0},
+                      PanCase{"turned round", {5, 0, 0}, {-1, 0, 0}, -1},
+                      PanCase{"front right", {3, 0, 3}, {1, 0, 0}, 1},
+                      PanCase{"unnormalised axis", {-2, 0, 1}, {4, 0, 0}, -1},
+                      PanCase{"on the listener", {0, 0, 0}, {1, 0, 0}, 0}),
+    [](const auto& info) {
+        // "turned round" -> "TurnedRound": test names take letters and digits only.
+        std::string out;
+        bool upper = true;
+        for (const char* p = info.param.name; *p; ++p) {
+            if (*p == ' ') {
+                upper = true;
+            } else {
+                out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+                upper = false;
+            }
+        }
+        return out;
+    });
 
 TEST(SpatialGains, HardSideSilencesTheOtherAndCentreKeepsFullLevel) {
     SpatialSettings s;

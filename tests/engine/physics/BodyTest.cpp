@@ -151,6 +151,7 @@ TEST_F(PhysicsTest, ForceAtAnOffsetPointAlsoTurnsTheBody) {
 }
 
 struct ExplosionCase {
+    const char* name;
     Vector3 bodyAt;
     float expectedSpeed; // force 10 impulse on 1 kg, radius 4
 };
@@ -172,9 +173,12 @@ TEST_P(Explosion, PushesAwayFromTheCentreWithLinearFalloff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Explosion,
-                         ::testing::Values(ExplosionCase{{1, 10, 0}, 7.5f}, ExplosionCase{{0, 10, -2}, 5.0f},
-                                           ExplosionCase{{0, 13, 0}, 2.5f}, ExplosionCase{{0, 10, 4}, 0.0f},
-                                           ExplosionCase{{5, 10, 0}, 0.0f}));
+                         ::testing::Values(ExplosionCase{"OneMetreAside", {1, 10, 0}, 7.5f},
+                                           ExplosionCase{"TwoMetresBehind", {0, 10, -2}, 5.0f},
+                                           ExplosionCase{"ThreeMetresAbove", {0, 13, 0}, 2.5f},
+                                           ExplosionCase{"AtTheRadius", {0, 10, 4}, 0.0f},
+                                           ExplosionCase{"BeyondTheRadius", {5, 10, 0}, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ExplosionUpwardsModifierLiftsBodiesBesideIt) {
     Rigidbody* rb = Ball("Body", {2, 10, 0});

@@ -35,6 +35,7 @@ protected:
 };
 
 struct LerpCase {
+    const char* name;
     float lerpTime;
     float expectedFraction; // of the way after one frame
 };
@@ -53,8 +54,11 @@ TEST_P(FixedMode, MovesTheFractionOfTheWayToTheFixedTargetEachFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fractions, FixedMode,
-                         ::testing::Values(LerpCase{1.0f, 1.0f}, LerpCase{0.5f, 0.5f}, LerpCase{0.05f, 0.05f},
-                                           LerpCase{50000.0f / 60.0f, 1.0f}, LerpCase{-1.0f, 0.0f}));
+                         ::testing::Values(LerpCase{"WholeWay", 1.0f, 1.0f}, LerpCase{"Half", 0.5f, 0.5f},
+                                           LerpCase{"Twentieth", 0.05f, 0.05f},
+                                           LerpCase{"LongTimeStaysWhole", 50000.0f / 60.0f, 1.0f},
+                                           LerpCase{"NegativeStaysPut", -1.0f, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FollowCamera, FixedModeTakesTheTargetsRotationToo) {
     Transform& spot = GameObject::Create("Spot")->transform();
