@@ -50,6 +50,9 @@ struct WavCase {
     float tolerance;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
+
 class WavEncodings : public ::testing::TestWithParam<WavCase> {};
 
 TEST_P(WavEncodings, DecodeToTheSameSamples) {

@@ -31,6 +31,9 @@ struct GainCase {
     float left, right;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.name; }
+
 class MixerGain : public ::testing::TestWithParam<GainCase> {};
 
 TEST_P(MixerGain, ScalesEachSideOfASine) {
@@ -78,6 +81,8 @@ struct PitchCase {
     float pitch;
     int64_t frames; // how long a 1000-frame clip sounds
 };
+
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
 
 class MixerPitch : public ::testing::TestWithParam<PitchCase> {};
 

@@ -13,6 +13,9 @@ struct AttenuationCase {
     float min, max, distance, expected;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const AttenuationCase& c, std::ostream* os) { *os << c.name; }
+
 class Attenuation : public ::testing::TestWithParam<AttenuationCase> {};
 
 TEST_P(Attenuation, FollowsTheRolloff) {
@@ -53,6 +56,8 @@ struct PanCase {
     Vector3 listenerRight;
     int louder; // -1 left, 0 balanced, 1 right
 };
+
+void PrintTo(const PanCase& c, std::ostream* os) { *os << c.name; }
 
 class Panning : public ::testing::TestWithParam<PanCase> {};
 

@@ -21,6 +21,9 @@ struct WaitCase {
     int expectedFrame; // frame on which the step after the wait ran; -1: never within 30 frames
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
 Sequence After(int& resumedAt, auto awaitable) {
     co_await awaitable;
     resumedAt = static_cast<int>(Time::FrameCount());

@@ -160,6 +160,9 @@ struct BadSetting {
     const char* field;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const BadSetting& c, std::ostream* os) { *os << c.name; }
+
 class NavMeshBadSettings : public NavScene, public ::testing::WithParamInterface<BadSetting> {};
 
 TEST_P(NavMeshBadSettings, ReportAndBuildNothing) {
@@ -228,6 +231,8 @@ struct CacheChange {
     const char* name;
     void (*change)();
 };
+
+void PrintTo(const CacheChange& c, std::ostream* os) { *os << c.name; }
 
 class NavMeshCacheTest : public ::testing::TestWithParam<CacheChange> {
 protected:

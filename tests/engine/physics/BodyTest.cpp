@@ -13,6 +13,9 @@ struct RestCase {
     float restHeight; // centre above the ground's top
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+
 class BodyRest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {};
 
 TEST_P(BodyRest, FallsAndComesToRestOnTheGround) {
@@ -65,6 +68,8 @@ struct FreezeCase {
     RigidbodyConstraints constraints;
 };
 
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << c.name; }
+
 class Freeze : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
 
 TEST_P(Freeze, FrozenAxesDoNotMoveOrTurn) {
@@ -116,6 +121,8 @@ struct ForceCase {
     float expectedDeltaV; // for 10 N on 2 kg over one 0.02 s step
 };
 
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
+
 class Forces : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
 TEST_P(Forces, EachModeChangesVelocityAtTheNextStep) {
@@ -155,6 +162,8 @@ struct ExplosionCase {
     Vector3 bodyAt;
     float expectedSpeed; // force 10 impulse on 1 kg, radius 4
 };
+
+void PrintTo(const ExplosionCase& c, std::ostream* os) { *os << c.name; }
 
 class Explosion : public PhysicsTest, public ::testing::WithParamInterface<ExplosionCase> {};
 

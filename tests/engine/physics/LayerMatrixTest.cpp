@@ -13,6 +13,9 @@ struct MatrixCase {
     bool fallsThrough;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
+
 class Matrix : public PhysicsTest, public ::testing::WithParamInterface<MatrixCase> {};
 
 TEST_P(Matrix, IgnoredLayerPairsPassThroughEachOther) {

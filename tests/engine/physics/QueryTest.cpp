@@ -31,6 +31,9 @@ struct QueryCase {
     std::vector<std::string> expected; // first hit, or every hit in order
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
+
 class QueryTable : public Queries, public ::testing::WithParamInterface<QueryCase> {};
 
 std::vector<std::string> RunQuery(const QueryCase& q) {

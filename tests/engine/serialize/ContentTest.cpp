@@ -132,6 +132,9 @@ struct BadCase {
     std::vector<std::string> expect; // substrings of one error message
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadContent : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadContent, NamesFileObjectComponentAndField) {

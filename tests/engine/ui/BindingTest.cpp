@@ -53,6 +53,9 @@ struct ArgCase {
     const char* call;
 };
 
+// ctest lists the printed parameter beside each case: the kind, not the bytes.
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.kind; }
+
 class ClickArguments : public test::UITest, public ::testing::WithParamInterface<ArgCase> {};
 
 TEST_P(ClickArguments, ReachTheBoundOperation) {

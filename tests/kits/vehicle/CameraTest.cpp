@@ -40,6 +40,9 @@ struct LerpCase {
     float expectedFraction; // of the way after one frame
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const LerpCase& c, std::ostream* os) { *os << c.name; }
+
 class FixedMode : public FollowCamera, public ::testing::WithParamInterface<LerpCase> {};
 
 TEST_P(FixedMode, MovesTheFractionOfTheWayToTheFixedTargetEachFrame) {

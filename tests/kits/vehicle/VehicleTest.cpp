@@ -204,6 +204,9 @@ struct ThrottleCase {
     float drive, brake;
 };
 
+// ctest lists the printed parameter beside each case: the name, not the bytes.
+void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << c.name; }
+
 class Throttles : public StandardInput, public ::testing::WithParamInterface<ThrottleCase> {};
 
 TEST_P(Throttles, DriveOrBrakeByTheDirectionOfMotion) {
