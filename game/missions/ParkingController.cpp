@@ -52,9 +52,9 @@ void ParkingController::OnTriggerEnter(engine::Collider& other) {
     if (!levels) return;
     if (!levels->m_level.isLastTask()) {
         LevelsUIManager* ui = LevelsUIManager::instance;
-        // The blink panel's flash ends the task; a HUD without one ends it at once.
-        if (ui && ui->GetType().HasOperation("EnableBlinkPanel"))
-            ui->CallOperation("EnableBlinkPanel");
+        // The blink panel's flash ends the task; a scene without the HUD ends it at once.
+        if (ui)
+            ui->EnableBlinkPanel();
         else
             levels->ChangeTask();
         return;

@@ -158,10 +158,10 @@ void PlayerController::HearFromVehicleCamera(bool vehicleCamera) {
 
 void PlayerController::SelectBackCamera() {
     LevelsUIManager* ui = LevelsUIManager::instance;
-    // The HUD's camera buttons select the view and move their mark; without them the camera still
+    // The HUD's camera buttons select the view and move their mark; without the HUD the camera still
     // takes the vehicle's back view.
-    if (ui && ui->GetType().HasOperation("SetBackCamera")) {
-        ui->CallOperation("SetBackCamera");
+    if (ui) {
+        ui->SetBackCamera();
         return;
     }
     kits::VehicleCameraController* cam = VehicleCamera();

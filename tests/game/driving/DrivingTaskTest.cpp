@@ -17,6 +17,8 @@
 #include "game/world/PlayerConfig.h"
 #include "game/world/PlayerController.h"
 
+#include <cmath>
+
 using namespace engine;
 using game::ParkingController;
 
@@ -48,7 +50,14 @@ INSTANTIATE_TEST_SUITE_P(Parking, ParkingAngle,
                              AngleCase{180, 90, true}, AngleCase{180, 270, true}, AngleCase{180, 109, true},
                              AngleCase{180, 110, false}, AngleCase{180, 70, false}, AngleCase{180, -90, true},
                              // Yaws beyond a turn wrap.
-                             AngleCase{-10, 265, true}, AngleCase{710, 445, true}));
+                             AngleCase{-10, 265, true}, AngleCase{710, 445, true}),
+                         [](const auto& info) {
+                             auto n = [](float v) {
+                                 return (v < 0 ? "minus" : "") +
+                                        std::to_string(static_cast<int>(std::fabs(v)));
+                             };
+                             return "spot" + n(info.param.spotYaw) + "_van" + n(info.param.vehicleYaw);
+                         });
 
 TEST(ParkingAngle, WrapIntoOneTurn) {
     for (auto [in, out] : std::initializer_list<std::pair<float, float>>{

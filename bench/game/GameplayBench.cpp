@@ -1,0 +1,143 @@
+// The gameplay scene: loading it, and one headless frame while the cash van drives through the town
+// (with the share of the frame spent in the physics step).
+
+#include "app/host/Host.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/serialize/ContentLibrary.h"
+#include "game/core/SceneController.h"
+#include "game/missions/GameController.h"
+#include "game/world/MyVehicleController.h"
+#include "game/world/PlayerController.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ContentDir() { return std::string(CONVOY_SOURCE_DIR) + "/content"; }
+
+int GameplayIndex() {
+    engine::ContentLibrary library(ContentDir());
+    const auto& scenes = library.scenePaths();
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
+    return -1;
+}
+
+// Two markers around the physics world in the frame's system order: the first is added before the
+// scene creates the world, the second after.
+struct PhysicsClock {
+    Clock::time_point start;
+    double seconds = 0;
+};
+struct PhysicsStart : engine::EngineSystem {
+    explicit PhysicsStart(PhysicsClock& c) : clock(c) {}
+    void PhysicsStep(float) override { clock.start = Clock::now(); }
+    PhysicsClock& clock;
+};
+struct PhysicsStop : engine::EngineSystem {
+    explicit PhysicsStop(PhysicsClock& c) : clock(c) {}
+    void PhysicsStep(float) override {
+        clock.seconds += std::chrono::duration<double>(Clock::now() - clock.start).count();
+    }
+    PhysicsClock& clock;
+};
+
+struct Game {
+    std::filesystem::path prefs;
+    std::unique_ptr<app::Session> session;
+    PhysicsClock physics;
+
+    explicit Game(const char* name) {
+        prefs = std::filesystem::temp_directory_path() / name;
+        std::filesystem::create_directories(prefs);
+        app::Options o;
+        o.headless = true;
+        o.contentDir = ContentDir();
+        o.scene = GameplayIndex();
+        o.prefsDir = prefs.string();
+        session = std::make_unique<app::Session>(o);
+        session->BeforeFirstScene([this](engine::Engine& e) {
+            e.AddSystem<PhysicsStart>(physics);
+            auto* carried = engine::GameObject::Create("SceneController");
+            carried->AddComponent<game::SceneController>()->currentLevel = 1;
+        });
+    }
+    bool Start() {
+        std::string error;
+        if (GameplayIndex() < 0 || !session->Start(error)) return false;
+        session->engine().AddSystem<PhysicsStop>(physics);
+        return true;
+    }
+    ~Game() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(prefs, ec);
+    }
+};
+
+void BM_LoadGameplayScene(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game("convoy-bench-load");
+        if (!game.Start()) {
+            state.SkipWithError("the gameplay scene does not load");
+            return;
+        }
+        game.session->Frame(1.0 / 60.0); // its first frame: set-up of the level and its player
+        state.PauseTiming();
+        game.session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DrivingFrame(benchmark::State& state) {
+    Game game("convoy-bench-frame");
+    if (!game.Start()) {
+        state.SkipWithError("the gameplay scene does not load");
+        return;
+    }
+    const double dt = 1.0 / 60.0;
+    for (int i = 0; i < 60; ++i)
+        game.session->Frame(dt);
+    game::PlayerController* players = game::GameController::instance->m_playerController;
+    engine::GameObject* van = players ? players->m_player() : nullptr;
+    game::MyVehicleController* controls = game::MyVehicleController::instance;
+    if (!van || !controls) {
+        state.SkipWithError("no van to drive");
+        return;
+    }
+    const engine::Vector3 start = van->transform().position();
+    const engine::Quaternion facing = van->transform().rotation();
+    controls->Race(true);
+    engine::Input::SetAxis("Vehicle Steer", 0.05f);
+    long frames = 0;
+    game.physics.seconds = 0;
+    const auto begin = Clock::now();
+    for (auto _ : state) {
+        game.session->Frame(dt);
+        // Every five seconds of driving, back to the start line before the street ends.
+        if (++frames % 300 == 0) {
+            state.PauseTiming();
+            van->transform().SetPositionAndRotation(start, facing);
+            if (auto* body = van->GetComponent<engine::Rigidbody>()) body->SetVelocity({});
+            state.ResumeTiming();
+        }
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
+    state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
+    state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
+}
+BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
