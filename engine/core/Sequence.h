@@ -63,8 +63,11 @@ public:
         }
         return *this;
     }
+    // Leaves the handle empty: g++ 12 may run the destructor of a co_await temporary twice when the
+    // awaiting sequence is stopped, and the second run must find nothing to free.
     ~Sequence() {
         if (handle_) handle_.destroy();
+        handle_ = {};
     }
     bool Valid() const { return static_cast<bool>(handle_); }
     Handle handle() const { return handle_; }
@@ -105,13 +108,15 @@ inline detail::SimpleWait<WaitKind::EndOfFrame> EndOfFrame() { return {}; }
 // After the next physics step and its events.
 inline detail::SimpleWait<WaitKind::PhysicsStep> NextPhysicsStep() { return {}; }
 
-// Polled once a frame after updates.
+// Polled once a frame after updates. The predicate moves into the wait. Name a predicate that owns
+// what it captures (a shared_ptr) before awaiting it: g++ 12 may destroy the temporaries of a
+// co_await twice when the sequence is stopped while waiting there.
 struct WaitUntil {
     std::function<bool()> predicate;
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     bool await_ready() const { return predicate && predicate(); }
     void await_suspend(Sequence::Handle h) {
-        detail::SetWait(h.promise(), WaitState{WaitKind::Until, 0, 0, predicate});
+        detail::SetWait(h.promise(), WaitState{WaitKind::Until, 0, 0, std::move(predicate)});
     }
     void await_resume() const noexcept {}
 };

@@ -180,6 +180,37 @@ TEST_F(Sequences, StartedByOperationName) {
     EXPECT_TRUE(log.Contains("no sequence 'Ping'"));
 }
 
+struct Guard {
+    int* destroyed;
+    ~Guard() { ++*destroyed; }
+};
+
+Sequence GuardedInner(int* destroyed) {
+    Guard g{destroyed};
+    co_await NextFrame();
+    co_await NextFrame();
+}
+
+Sequence GuardedOuter(int* destroyed) {
+    co_await GuardedInner(destroyed);
+    co_await WaitUntil([] { return false; });
+}
+
+TEST_F(Sequences, StoppingWhileAwaitingAChildFreesEachFrameOnce) {
+    Probe* host = MakeProbe("host");
+    int destroyed = 0;
+    host->StartSequence(GuardedOuter(&destroyed));
+    host->gameObject().SetActive(false);
+    EXPECT_EQ(destroyed, 1);
+    host->gameObject().SetActive(true);
+    host->StartSequence(GuardedOuter(&destroyed));
+    engine.RunFrames(3); // past the child, waiting on the predicate
+    EXPECT_EQ(destroyed, 2);
+    host->StopAllSequences();
+    engine.RunFrames(1);
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(Sequences, DestroyingTheHostEndsItsSequences) {
     Probe* host = MakeProbe("host");
     std::vector<std::string> out;
