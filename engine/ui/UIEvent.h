@@ -53,13 +53,14 @@ public:
     void Invoke(A... args) const {
         Value carried = MakeCarried(args...);
         std::string where;
-        // Copies: a listener may add or remove listeners, or rebind the event, while it runs.
+        // Copies, both taken before anything runs: a binding or listener may add or remove listeners,
+        // or rebind the event (a button that hides itself still runs the listeners it had).
         auto bindings = this->bindings;
+        auto listeners = listeners_;
         for (const EventBinding& b : bindings) {
             if (where.empty()) where = Where();
             b.Call(carried, where);
         }
-        auto listeners = listeners_;
         for (auto& [id, fn] : listeners)
             if (fn) fn(args...);
     }

@@ -1,6 +1,7 @@
 #include "game/frontend/LevelMenuController.h"
 
 #include "engine/anim/Animation.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace game {
 
@@ -125,7 +127,8 @@ void LevelMenuController::LockLevels() {
         SetCardButtonsInteractable(CardChild(i, locks_index), centred);
     }
 
-    SetUiText(timeParent, Timer::FormatTime(engine::Prefs::GetInt(PrefKeys::levelTimeValue(selected))));
+    std::string bestTime = Timer::FormatTime(engine::Prefs::GetInt(PrefKeys::levelTimeValue(selected)));
+    SetUiText(timeParent, bestTime);
 
     int stars = engine::Prefs::GetInt(PrefKeys::StarLevel(selected));
     if (engine::GameObject* parent = starParent) {
@@ -135,12 +138,18 @@ void LevelMenuController::LockLevels() {
                 icon->gameObject().SetActive(static_cast<int>(k) < stars);
     }
 
-    if (levelsUnlocked >= selected) {
+    bool playable = levelsUnlocked >= selected;
+    if (playable) {
         if (SceneController* flow = MenuFlow("LevelMenuController")) flow->currentLevel = selected;
         Show(NextButton, true);
     } else {
         Show(NextButton, false);
     }
+    // What the menu shows, for runs without a screen.
+    engine::EventLog::Write("level menu: " + std::to_string(levelsUnlocked) + " of " +
+                            std::to_string(cardCount()) + " unlocked, level " + std::to_string(selected) +
+                            " best " + bestTime + " stars " + std::to_string(stars) +
+                            (playable ? " playable" : " locked"));
 }
 
 engine::Sequence LevelMenuController::MoveToCenter() {

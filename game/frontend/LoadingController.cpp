@@ -28,8 +28,10 @@ engine::Sequence LoadingController::LoadGameplay() {
     engine::Engine& e = engine::Engine::Current();
     async = e.LoadSceneAsync(e.activeScene().buildIndex() + 1);
     ShowProgress();
-    std::shared_ptr<engine::AsyncOperation> op = async;
-    co_await engine::WaitUntil([op] { return op->isDone(); });
+    // Polled frame by frame rather than through a waiting predicate: the sequence dies with this
+    // scene while it waits, and a predicate owning the operation must not be destroyed there.
+    while (!async->isDone())
+        co_await engine::NextFrame();
 }
 
 void LoadingController::Update() {

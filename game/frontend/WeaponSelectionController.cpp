@@ -1,6 +1,7 @@
 #include "game/frontend/WeaponSelectionController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
@@ -14,6 +15,7 @@
 #include "game/services/PluginsInitialization.h"
 
 #include <algorithm>
+#include <string>
 
 namespace game {
 
@@ -119,6 +121,13 @@ void WeaponSelectionController::LockGuns() {
         Show(ChildOf(thumb, scrollViewSelected_index), i == selected);
         Show(ChildOf(thumb, scrollViewlock_index), gunPrices[static_cast<size_t>(i)] != 0);
     }
+    // What the shop shows, for runs without a screen.
+    std::string owned;
+    for (int i = 0; i < gunCount(); ++i)
+        if (gunPrices[static_cast<size_t>(i)] == 0) owned += " " + std::to_string(i);
+    engine::EventLog::Write("weapon shop: cash " +
+                            std::to_string(engine::Prefs::GetInt(PrefKeys::PlayerCash)) + ", gun " +
+                            std::to_string(selected) + " selected, owned" + owned);
 }
 
 void WeaponSelectionController::SettingGunProperties(int index) {
