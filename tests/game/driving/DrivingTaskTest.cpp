@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/Prefs.h"
+#include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/PrefKeys.h"
@@ -142,6 +143,18 @@ TEST_F(DrivingTask, ASkippedCheckpointShowsTheMessageAndCountsNothing) {
     checkpoints[1]->OnTriggerEnter(VanCollider());
     checkpoints[2]->OnTriggerEnter(VanCollider());
     EXPECT_TRUE(spot->activeSelf());
+}
+
+TEST_F(DrivingTask, RestartingTheLevelStartsTheRouteAgain) {
+    Route("A-DrivingTask");
+    Start();
+    checkpoints[0]->OnTriggerEnter(VanCollider());
+    checkpoints[1]->OnTriggerEnter(VanCollider());
+    ASSERT_EQ(game::MissionCheckPoints::checkPointsCount, 2);
+    // Restarting reloads the scene.
+    engine_.SetSceneSource(std::make_unique<ContentLibrary>(test::Fixture("spine")));
+    ASSERT_TRUE(engine_.LoadSceneNow(0));
+    EXPECT_EQ(game::MissionCheckPoints::checkPointsCount, 0);
 }
 
 TEST_F(DrivingTask, OnlyThePlayerLayerPasses) {
