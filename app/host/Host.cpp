@@ -10,7 +10,9 @@
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <iostream>
 
 namespace app {
@@ -68,6 +70,10 @@ bool Session::Frame(double realDelta) {
         }
         if (script_->quitRequested()) return false;
     }
+    // Headless frames run far faster than real time; while a background load reads its files, give
+    // each frame its real duration so that scripted timeouts measure the load and not the machine.
+    if (options_.headless && engine_->loadingInBackground())
+        std::this_thread::sleep_for(std::chrono::duration<double>(realDelta));
     engine_->Tick(realDelta);
     const auto& clock = engine_->clock();
     if (options_.frames && static_cast<long long>(clock.frameCount) >= *options_.frames) return false;

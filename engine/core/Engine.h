@@ -87,6 +87,8 @@ public:
     // Loads at the end of this frame; an invalid index is reported and ignored.
     void LoadScene(int buildIndex);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // A background load is reading its files.
+    bool loadingInBackground() const { return pendingAsync_ != nullptr; }
     // Loads right away, outside the frame (start-up and tests).
     bool LoadSceneNow(int buildIndex);
     Scene& activeScene() { return *activeScene_; }
