@@ -12,7 +12,7 @@ namespace game {
 struct GunSpecification;
 
 // One gun's description panel in the weapon shop. Its first child is the description area, whose
-// children (by index) hold the cash and price texts, the specification sliders and the lock.
+// children (by index) hold the cash and price texts, the gun's specification sliders and the lock.
 class GunDescription : public engine::Behaviour {
     CONVOY_COMPONENT(GunDescription, engine::Behaviour)
 public:
@@ -20,7 +20,7 @@ public:
     int price_index = 1;
     int gunSpecification_index = 2;
     int lockButton_index = 3;
-    // Children of the specification area.
+    // Children of the specifications area.
     int damage_index = 0;
     int fireRate_index = 1;
     int accuracy_index = 2;
