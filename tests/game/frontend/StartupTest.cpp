@@ -7,6 +7,7 @@
 #include "game/core/PrefKeys.h"
 #include "game/frontend/LoadingController.h"
 #include "game/frontend/LoadingWheel.h"
+#include "game/frontend/SplashScreen.h"
 #include "game/services/AdsManagerWrapper.h"
 #include "game/services/PluginsInitialization.h"
 
@@ -76,6 +77,20 @@ TEST_F(Startup, ThePrivacyButtonOpensThePolicy) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://", 0), 0u) << opened[0];
     EXPECT_TRUE(Active(kPanel));
+}
+
+TEST_F(Startup, TheSplashScreenShowsItsIndicatorAndMovesOnAfterFiveSeconds) {
+    Load(kLevelSelection);
+    GameObject* splash = GameObject::Create("Splash");
+    GameObject* indicator = GameObject::Create("Indicator", &splash->transform());
+    indicator->SetActive(false);
+    auto* screen = splash->AddComponent<game::SplashScreen>();
+    screen->EnableLoading();
+    EXPECT_TRUE(indicator->activeSelf());
+    RunFor(4.9);
+    EXPECT_EQ(SceneIndex(), kLevelSelection);
+    RunFor(0.2);
+    EXPECT_EQ(SceneIndex(), kWeaponShop);
 }
 
 TEST(LoadingProgress, IsAWholePercentageRoundedToTheNearest) {
