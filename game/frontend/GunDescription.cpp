@@ -60,19 +60,19 @@ void GunDescription::FindParts() {
     descriptionParent = &first->gameObject();
     cash = In<engine::Text>(Child(descriptionParent, cash_index, "cash text"));
     price = In<engine::Text>(Child(descriptionParent, price_index, "price text"));
-    engine::GameObject* spec = Child(descriptionParent, gunSpecification_index, "specification");
-    damage = In<engine::Slider>(Child(spec, damage_index, "damage slider"));
-    fireRate = In<engine::Slider>(Child(spec, fireRate_index, "fire-rate slider"));
-    accuracy = In<engine::Slider>(Child(spec, accuracy_index, "accuracy slider"));
-    noOfClips = In<engine::Slider>(Child(spec, noOfClips_index, "clips slider"));
+    engine::GameObject* sliders = Child(descriptionParent, gunSpecification_index, "slider panel");
+    damage = In<engine::Slider>(Child(sliders, damage_index, "damage slider"));
+    fireRate = In<engine::Slider>(Child(sliders, fireRate_index, "fire-rate slider"));
+    accuracy = In<engine::Slider>(Child(sliders, accuracy_index, "accuracy slider"));
+    noOfClips = In<engine::Slider>(Child(sliders, noOfClips_index, "clips slider"));
     lockButton = Child(descriptionParent, lockButton_index, "lock");
 }
 
-void GunDescription::SetSpecification(const GunSpecification& spec) {
-    if (engine::Slider* s = damage) s->SetValueWithoutNotify(spec.damage);
-    if (engine::Slider* s = fireRate) s->SetValueWithoutNotify(spec.fireRate);
-    if (engine::Slider* s = accuracy) s->SetValueWithoutNotify(spec.accuracy);
-    if (engine::Slider* s = noOfClips) s->SetValueWithoutNotify(spec.noOfClips);
+void GunDescription::SetSpecification(const GunSpecification& values) {
+    if (engine::Slider* s = damage) s->SetValueWithoutNotify(values.damage);
+    if (engine::Slider* s = fireRate) s->SetValueWithoutNotify(values.fireRate);
+    if (engine::Slider* s = accuracy) s->SetValueWithoutNotify(values.accuracy);
+    if (engine::Slider* s = noOfClips) s->SetValueWithoutNotify(values.noOfClips);
 }
 
 void GunDescription::SetCash(int value) {

@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::Slider> noOfClips;
     engine::Ref<engine::GameObject> lockButton;
 
-    void SetSpecification(const GunSpecification& spec);
+    void SetSpecification(const GunSpecification& values);
     void SetCash(int value);
     void SetPrice(int value);
     void ShowLock(bool shown);

@@ -48,12 +48,12 @@ TEST_F(WeaponShop, EachPanelShowsItsGunsSpecification) {
     Load(kWeaponShop);
     for (int gun = 0; gun < shop().gunCount(); ++gun) {
         auto& d = Get<game::GunDescription>(Panel(gun));
-        const auto& spec = shop().gun_specification[static_cast<size_t>(gun)];
+        const auto& expected = shop().gun_specification[static_cast<size_t>(gun)];
         ASSERT_TRUE(d.damage && d.fireRate && d.accuracy && d.noOfClips) << gun;
-        EXPECT_FLOAT_EQ(d.damage->value(), spec.damage) << gun;
-        EXPECT_FLOAT_EQ(d.fireRate->value(), spec.fireRate) << gun;
-        EXPECT_FLOAT_EQ(d.accuracy->value(), spec.accuracy) << gun;
-        EXPECT_FLOAT_EQ(d.noOfClips->value(), spec.noOfClips) << gun;
+        EXPECT_FLOAT_EQ(d.damage->value(), expected.damage) << gun;
+        EXPECT_FLOAT_EQ(d.fireRate->value(), expected.fireRate) << gun;
+        EXPECT_FLOAT_EQ(d.accuracy->value(), expected.accuracy) << gun;
+        EXPECT_FLOAT_EQ(d.noOfClips->value(), expected.noOfClips) << gun;
         EXPECT_EQ(d.price->text, std::to_string(shop().gunPrices[static_cast<size_t>(gun)])) << gun;
     }
 }
