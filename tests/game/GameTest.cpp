@@ -59,10 +59,10 @@ void GameTest::StartGameplay(int level, int mode) {
     StartGameplay();
 }
 
-GameObject* GameTest::Find(std::string_view path) const {
+GameObject* FindInScenes(Engine& engine, std::string_view path) {
     std::string_view first = path.substr(0, path.find('/'));
     std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view();
-    for (Scene* scene : {&engine_->activeScene(), &engine_->persistentScene()})
+    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
         for (GameObject* root : scene->GetRootGameObjects())
             if (root->name() == first && !root->IsDestroyed()) {
                 if (rest.empty()) return root;
@@ -70,6 +70,8 @@ GameObject* GameTest::Find(std::string_view path) const {
             }
     return nullptr;
 }
+
+GameObject* GameTest::Find(std::string_view path) const { return FindInScenes(*engine_, path); }
 
 bool GameTest::Active(std::string_view path) const {
     GameObject* o = Find(path);

@@ -19,6 +19,9 @@ class Timer;
 
 namespace gametest {
 
+// An object by its path from a root of the active or the persistent scene, active or not.
+engine::GameObject* FindInScenes(engine::Engine& engine, std::string_view path);
+
 // A fresh engine, a preference store of its own and the game's process-wide flags reset, with the
 // event log collected. Scenes come from the spine fixture (build order: startup, menu, loading,
 // gameplay).

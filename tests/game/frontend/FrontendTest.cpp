@@ -1,5 +1,7 @@
 #include "FrontendTest.h"
 
+#include "../GameTest.h"
+
 #include "engine/core/EventLog.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Draw2D.h"
@@ -42,17 +44,7 @@ void FrontendTest::Load(int buildIndex) {
     Frames(1);
 }
 
-GameObject* FrontendTest::Find(std::string_view path) const {
-    std::string_view first = path.substr(0, path.find('/'));
-    std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view();
-    for (Scene* scene : {&engine_->activeScene(), &engine_->persistentScene()})
-        for (GameObject* root : scene->GetRootGameObjects())
-            if (root->name() == first && !root->IsDestroyed()) {
-                if (rest.empty()) return root;
-                if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
-            }
-    return nullptr;
-}
+GameObject* FrontendTest::Find(std::string_view path) const { return gametest::FindInScenes(*engine_, path); }
 
 bool FrontendTest::Active(std::string_view path) const {
     GameObject* o = Find(path);
