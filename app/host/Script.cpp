@@ -25,8 +25,9 @@ bool ParseArg(const json& j, engine::Value& out) {
     if (j.is_boolean()) {
         out = engine::Value(j.get<bool>());
     } else if (j.is_number_integer()) {
-        bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= INT_MAX
-                                           : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+        bool fits = j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() <= INT_MAX
+                        : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
         if (!fits) return false;
         out = engine::Value(j.get<int>());
     } else if (j.is_number_float()) {
@@ -108,7 +109,8 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
             st.component = c["component"].get<std::string>();
             st.operation = c["operation"].get<std::string>();
             if (c.contains("arg") && !ParseArg(c["arg"], st.arg))
-                return fail(where, "\"arg\" must be a bool, a number (an int or a float in range) or a string");
+                return fail(where,
+                            "\"arg\" must be a bool, a number (an int or a float in range) or a string");
         }
         if (js.contains("axis")) {
             ++actions;

@@ -131,7 +131,8 @@ bool ParseJson(std::string_view text, Json& out, std::string& reason) {
         return false;
     }
     if (!ok) {
-        reason = "not valid JSON: " + (builder.error().empty() ? std::string("parse error") : builder.error());
+        reason =
+            "not valid JSON: " + (builder.error().empty() ? std::string("parse error") : builder.error());
         return false;
     }
     out = std::move(doc);

@@ -57,8 +57,8 @@ template <class I>
 requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I> {
     static bool Read(const Json& j, I& out, ReadContext& ctx) {
         using Limits = std::numeric_limits<I>;
-        bool whole = j.is_number_integer() ||
-                     (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>());
+        bool whole =
+            j.is_number_integer() || (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>());
         if (!whole) {
             ctx.Error("expected a whole number, got " + Describe(j));
             return false;

@@ -1,8 +1,8 @@
 #include "engine/ui/Font.h"
-#include "engine/serialize/ContentFile.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
 
@@ -68,7 +68,9 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string 
     std::vector<uint8_t> data;
     std::string reason;
     if (!ReadWholeFile(file, data, reason) || data.empty()) {
-        if (error) *error = "cannot read font " + file.string() + ": " + (reason.empty() ? "the file is empty" : reason);
+        if (error)
+            *error =
+                "cannot read font " + file.string() + ": " + (reason.empty() ? "the file is empty" : reason);
         return nullptr;
     }
     return FromMemory(std::move(data), std::move(path), error);

@@ -75,32 +75,48 @@ const std::string kTemplateInstance = R"({"template": "templates/bad.json", "nam
 INSTANTIATE_TEST_SUITE_P(
     Content, HostileContent,
     ::testing::Values(
-        HostileCase{"NumberTooLargeForADouble", kTemplateInstance,
-                    R"({"object": {"name": "T", "components": [{"type": "Gadget", "fields": {"speed": 1e999}}]}})",
-                    {"templates/bad.json", "not valid JSON", "number overflow"}},
-        HostileCase{"FiveHundredDigits", kTemplateInstance,
+        HostileCase{
+            "NumberTooLargeForADouble",
+            kTemplateInstance,
+            R"({"object": {"name": "T", "components": [{"type": "Gadget", "fields": {"speed": 1e999}}]}})",
+            {"templates/bad.json", "not valid JSON", "number overflow"}},
+        HostileCase{"FiveHundredDigits",
+                    kTemplateInstance,
                     R"({"object": {"name": "T", "components": [{"type": "Gadget", "fields": {"count": )" +
                         std::string(500, '9') + "}}]}}",
                     {"templates/bad.json", "not valid JSON", "number overflow"}},
-        HostileCase{"ThirtyThousandNestedLists", kTemplateInstance,
+        HostileCase{"ThirtyThousandNestedLists",
+                    kTemplateInstance,
                     R"({"object": {"name": "T", "components": [{"type": "Gadget", "fields": {"numbers": )" +
                         Nested("[", "1", "]", 30000) + "}}]}}",
                     {"templates/bad.json", "nested deeper than 256"}},
-        HostileCase{"TwentyThousandNestedChildren", kTemplateInstance,
+        HostileCase{"TwentyThousandNestedChildren",
+                    kTemplateInstance,
                     R"({"object": )" + Nested(R"({"name": "C", "children": [)", "{}", "]}", 20000) + "}",
                     {"templates/bad.json", "nested deeper than 256"}},
-        HostileCase{"WholeNumberTooLargeForAnInt", BadGadget(R"({"count": 1e12})"), "",
+        HostileCase{"WholeNumberTooLargeForAnInt",
+                    BadGadget(R"({"count": 1e12})"),
+                    "",
                     {"object 'Bad'", "component 'Gadget'", "field 'count'", "whole number from"}},
-        HostileCase{"IntegerTooLargeForAnInt", BadGadget(R"({"numbers": [1, 4294967302]})"), "",
+        HostileCase{"IntegerTooLargeForAnInt",
+                    BadGadget(R"({"numbers": [1, 4294967302]})"),
+                    "",
                     {"object 'Bad'", "field 'numbers[1]'", "whole number from"}},
-        HostileCase{"NumberTooLargeForAFloat", BadGadget(R"({"speed": 1e300})"), "",
+        HostileCase{"NumberTooLargeForAFloat",
+                    BadGadget(R"({"speed": 1e300})"),
+                    "",
                     {"object 'Bad'", "field 'speed'", "out of range"}},
         HostileCase{"PositionTooLargeForAFloat",
-                    R"({"name": "Far", "transform": {"position": [1e300, 0, 0]}})", "",
+                    R"({"name": "Far", "transform": {"position": [1e300, 0, 0]}})",
+                    "",
                     {"object 'Far'", "field 'transform.position'"}},
-        HostileCase{"LayerNumberBeyondAnInt", R"({"name": "L", "layer": 4294967304})", "",
+        HostileCase{"LayerNumberBeyondAnInt",
+                    R"({"name": "L", "layer": 4294967304})",
+                    "",
                     {"object 'L'", "unknown layer"}},
-        HostileCase{"TemplateThatIsAFolder", R"({"template": "templates/folder.json", "name": "F"})", "",
+        HostileCase{"TemplateThatIsAFolder",
+                    R"({"template": "templates/folder.json", "name": "F"})",
+                    "",
                     {"object 'F'", "templates/folder.json", "a folder, not a file"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -112,7 +128,8 @@ TEST(HostileTemplates, AChainDeeperThanTheLimitStopsThereAndKeepsWhatItBuilt) {
         test::WriteFile(dir / ("templates/t" + std::to_string(i) + ".json"),
                         R"({"object": {"name": "L", "children": [{"template": "templates/t)" +
                             std::to_string(i + 1) + R"(.json"}]}})");
-    test::WriteFile(dir / ("templates/t" + std::to_string(chain) + ".json"), R"({"object": {"name": "End"}})");
+    test::WriteFile(dir / ("templates/t" + std::to_string(chain) + ".json"),
+                    R"({"object": {"name": "End"}})");
     test::WriteFile(dir / "scenes/a.json", R"({"objects": [{"template": "templates/t0.json"}]})");
 
     Engine engine;
