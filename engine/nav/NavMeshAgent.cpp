@@ -48,13 +48,6 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& a, int filterSlot, float maxSp
     return p;
 }
 
-float PathLength(const float* points, int count) {
-    float sum = 0;
-    for (int i = 1; i < count; ++i)
-        sum += dtVdist(points + (i - 1) * 3, points + i * 3);
-    return sum;
-}
-
 // The corners of the agent's corridor from where it stands to the corridor's end; fills up to
 // kMaxCorners points (x, y, z each) and returns how many.
 int StraightPath(detail::NavWorld& w, const dtCrowdAgent& ag, float* points) {
@@ -124,7 +117,7 @@ bool NavMeshAgent::AddToCrowd(NavSystem& system, Vector3 onMesh, Vector3 velocit
     crowdIndex_ = index;
     appliedRadius_ = radius;
     warnedOffMesh_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     dtVcopy(crowd->getEditableAgent(index)->vel, detail::V(velocity));
     velocity_ = velocity;
     if (updatePosition) {
@@ -197,7 +190,7 @@ bool NavMeshAgent::PlanPath(NavSystem& system) {
     }
     target_ = onMesh;
     destinationPending_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     return true;
 }
 
@@ -208,7 +201,7 @@ Vector3 NavMeshAgent::destination() const {
 
 void NavMeshAgent::ResetPath() {
     hasDestination_ = destinationPending_ = partial_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     if (crowdIndex_ < 0) return;
     if (NavSystem* s = NavSystem::Find(); s && s->world()) s->world()->crowd()->resetMoveTarget(crowdIndex_);
 }
@@ -235,15 +228,46 @@ float NavMeshAgent::remainingDistance() const {
     if (remainingValid_) return remaining_;
     NavSystem* system = NavSystem::Find();
     if (!system || !system->world()) return INFINITY;
-    detail::NavWorld* w = system->world();
-    const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
-    float points[kMaxCorners * 3];
-    int count = StraightPath(*w, *ag, points);
-    remaining_ = count > 0 ? PathLength(points, count) : dtVdist(ag->npos, ag->corridor.getTarget());
-    // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
-    remaining_ += dtVdist(ag->corridor.getTarget(), detail::V(target_));
+    remaining_ = MeasureRemaining();
     remainingValid_ = true;
     return remaining_;
+}
+
+float NavMeshAgent::MeasureRemaining() const {
+    detail::NavWorld* w = NavSystem::Find()->world();
+    const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
+    const dtPathCorridor& corridor = ag->corridor;
+    Vector3 here = detail::ToVector(ag->npos);
+    // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
+    float beyond = dtVdist(corridor.getTarget(), detail::V(target_));
+    bool sameRoute = routeValid_ && corridor.getLastPoly() == routeLastPoly_ &&
+                     (detail::ToVector(corridor.getTarget()) - routeTarget_).SqrMagnitude() < 1e-8f;
+    if (sameRoute && ag->ncorners == 0) return Vector3::Distance(here, routeTarget_) + beyond;
+    if (sameRoute) {
+        // The crowd's next corner is one of ours while the agent keeps to the route.
+        Vector3 next = detail::ToVector(ag->cornerVerts);
+        for (size_t k = routeNext_; k < route_.size(); ++k)
+            if ((route_[k].at - next).SqrMagnitude() < 1e-6f) {
+                routeNext_ = k;
+                return Vector3::Distance(here, route_[k].at) + route_[k].toEnd + beyond;
+            }
+    }
+    float points[kMaxCorners * 3];
+    int count = StraightPath(*w, *ag, points);
+    route_.clear();
+    routeNext_ = 0;
+    routeTarget_ = detail::ToVector(corridor.getTarget());
+    routeLastPoly_ = corridor.getLastPoly();
+    routeValid_ = count > 1;
+    if (count <= 1) return dtVdist(ag->npos, corridor.getTarget()) + beyond;
+    // The first point is where the agent stands.
+    route_.resize(size_t(count - 1));
+    float toEnd = 0;
+    for (int i = count - 1; i >= 1; --i) {
+        route_[size_t(i - 1)] = {detail::ToVector(points + i * 3), toEnd};
+        if (i > 1) toEnd += dtVdist(points + i * 3, points + (i - 1) * 3);
+    }
+    return Vector3::Distance(here, route_[0].at) + route_[0].toEnd + beyond;
 }
 
 bool NavMeshAgent::hasPath() const {
