@@ -97,6 +97,7 @@ std::unique_ptr<Engine> OurBoxes(int count) {
         o->AddComponent<Rigidbody>();
     }
     engine->Tick(0.0); // starts everything
+    engine->Tick(kDt); // and puts the shapes into the world: the first step, untimed on both sides
     return engine;
 }
 
@@ -117,6 +118,7 @@ std::unique_ptr<RawWorld> RawBoxes(int count) {
         b->setRestitution(0);
         b->setDamping(0, DampingFor(kAngularDrag, kDt));
     }
+    raw->world.stepSimulation(kDt, 0, kDt);
     return raw;
 }
 

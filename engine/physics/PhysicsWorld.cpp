@@ -253,6 +253,10 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
         QueueAttach(cs);
     }
     world.removeRigidBody(bs->body.get());
+    if (bs->pairsStale) {
+        std::erase(staleBodies, bs);
+        bs->pairsStale = false;
+    }
     rb->state_ = nullptr;
     rb->velocity_ = {};
     rb->angularVelocity_ = {};
@@ -339,11 +343,9 @@ void WorldImpl::RefreshShape(BodyState& bs) {
     if (b.getCollisionShape() == use) return;
     b.setCollisionShape(use);
     bs.massDirty = true;
-    if (b.getBroadphaseHandle()) {
-        // Algorithms cached for the old shape are no good for the new one.
-        world.getPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(), &dispatcher);
-        world.updateSingleAabb(&b);
-    }
+    // Algorithms cached for the old shape are no good for the new one.
+    MarkPairsStale(bs);
+    if (b.getBroadphaseHandle()) world.updateSingleAabb(&b);
 }
 
 // ---- colliders ----
@@ -394,8 +396,7 @@ void WorldImpl::Detach(ColliderState& cs) {
             static_cast<ColliderState*>(bs->compound->getChildShape(i)->getUserPointer())->childIndex = i;
         bs->massDirty = true;
         // Cached contacts name children by index; they are stale now.
-        if (bs->body->getBroadphaseHandle())
-            world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+        MarkPairsStale(*bs);
         RefreshShape(*bs);
     }
     std::erase(bs->colliders, &cs);
@@ -515,8 +516,7 @@ void WorldImpl::Place(ColliderState& cs) {
         bs->compound->addChildShape(cs.local, cs.shape.get());
         cs.childIndex = bs->compound->getNumChildShapes() - 1;
         bs->massDirty = true;
-        if (bs->body->getBroadphaseHandle())
-            this->world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+        MarkPairsStale(*bs);
         RefreshShape(*bs);
         bs->body->activate(true);
     }
@@ -538,6 +538,43 @@ void WorldImpl::Flush() {
     }
     for (auto& bs : bodies)
         if (bs->massDirty) UpdateMass(*bs);
+    CleanStalePairs();
+}
+
+namespace {
+
+// Drops the cached algorithms of every pair with a marked body, in one pass over the pairs.
+struct StalePairCleaner : btOverlapCallback {
+    btOverlappingPairCache* cache = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    static bool Stale(const btBroadphaseProxy* p) {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return o->getUserIndex() == KindBody && static_cast<const BodyState*>(o->getUserPointer())->pairsStale;
+    }
+    bool processOverlap(btBroadphasePair& pair) override {
+        if (pair.m_algorithm && (Stale(pair.m_pProxy0) || Stale(pair.m_pProxy1)))
+            cache->cleanOverlappingPair(pair, dispatcher);
+        return false;
+    }
+};
+
+} // namespace
+
+void WorldImpl::MarkPairsStale(BodyState& bs) {
+    if (!bs.body->getBroadphaseHandle() || bs.pairsStale) return;
+    bs.pairsStale = true;
+    staleBodies.push_back(&bs);
+}
+
+void WorldImpl::CleanStalePairs() {
+    if (staleBodies.empty()) return;
+    StalePairCleaner cleaner;
+    cleaner.cache = world.getPairCache();
+    cleaner.dispatcher = &dispatcher;
+    cleaner.cache->processAllOverlappingPairs(&cleaner, &dispatcher);
+    for (BodyState* bs : staleBodies)
+        bs->pairsStale = false;
+    staleBodies.clear();
 }
 
 void WorldImpl::ReAddAll() {

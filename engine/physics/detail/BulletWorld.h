@@ -73,6 +73,7 @@ struct BodyState {
     int layer = 0;
     bool kinematic = false;
     bool massDirty = true;
+    bool pairsStale = false; // its pairs' cached algorithms are to be dropped before the next step
     bool dampingDirty = true;
     float dampingDt = 0;
     bool moved = false;                                // placed by MovePosition/MoveRotation this step
@@ -171,6 +172,8 @@ struct WorldImpl {
     static BodyState* FindBody(const Collider& c);
     void UpdateMass(BodyState& bs);
     void RefreshShape(BodyState& bs);
+    void MarkPairsStale(BodyState& bs);
+    void CleanStalePairs();
     void AddObject(btCollisionObject* o);
     void ReAddAll();
     void BuildVehicle(VehicleState& v, BodyState& bs);
@@ -187,6 +190,7 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> attachQueue;
+    std::vector<BodyState*> staleBodies;
     std::vector<VehicleState*> vehicles;
     uint32_t ignoreMatrix[32] = {};
     std::unordered_set<PairKey, PairKeyHash> ignoredColliders;
