@@ -223,6 +223,7 @@ void BM_CrowdBesideDetour(benchmark::State& state) {
         bool car = i % 5 == 0;
         a->radius = car ? 1.2f : 0.4f;
         a->speed = car ? 8.0f : 3.5f;
+        a->autoBraking = false; // DetourCrowd alone does not brake for the end of the path
         agents.push_back(a);
     }
     NavMesh::Bake();

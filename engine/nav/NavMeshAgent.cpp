@@ -9,6 +9,7 @@
 #include <DetourCommon.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -347,7 +348,8 @@ float NavMeshAgent::SteerSpeed(NavSystem&) const {
 void NavMeshAgent::BeforeStep(NavSystem& system) {
     if (crowdIndex_ < 0 && !Place(system)) return;
     detail::NavWorld* w = system.world();
-    if (updatePosition && (transform().position() - lastWritten_).SqrMagnitude() > 1e-6f) {
+    if (updatePosition && transform().version() != writtenVersion_ &&
+        (transform().position() - lastWritten_).SqrMagnitude() > 1e-6f) {
         // Someone moved the transform: the agent follows it there.
         Warp(transform().position());
         if (crowdIndex_ < 0) return;
@@ -360,7 +362,9 @@ void NavMeshAgent::BeforeStep(NavSystem& system) {
         hasDestination_ = destinationPending_ = false;
     }
     dtCrowdAgentParams p = MakeParams(*this, w->FilterSlot(areaMask), SteerSpeed(system));
-    w->crowd()->updateAgentParameters(crowdIndex_, &p);
+    // Both are zero-filled and copied whole, padding included.
+    if (std::memcmp(&p, &w->crowd()->getAgent(crowdIndex_)->params, sizeof p) != 0)
+        w->crowd()->updateAgentParameters(crowdIndex_, &p);
 }
 
 void NavMeshAgent::AfterStep(NavSystem& system, float dt) {
@@ -368,16 +372,26 @@ void NavMeshAgent::AfterStep(NavSystem& system, float dt) {
     const dtCrowdAgent* ag = system.world()->crowd()->getAgent(crowdIndex_);
     velocity_ = detail::ToVector(ag->vel);
     remainingValid_ = false;
+    // The heading this agent gave the transform still holds unless someone else moved it since.
+    bool ownPose = transform().version() == writtenVersion_;
     if (updatePosition) {
-        transform().SetPosition(detail::ToVector(ag->npos) + Vector3::Up() * baseOffset);
-        lastWritten_ = transform().position();
+        Vector3 to = detail::ToVector(ag->npos) + Vector3::Up() * baseOffset;
+        if (!ownPose || to != lastWritten_) {
+            transform().SetPosition(to);
+            lastWritten_ = transform().position();
+        }
     }
     Vector3 flat{velocity_.x, 0, velocity_.z};
     if (updateRotation && dt > 0 && flat.SqrMagnitude() > 1e-4f) {
         float want = std::atan2(flat.x, flat.z) * Mathf::Rad2Deg;
-        float yaw = Mathf::MoveTowardsAngle(transform().eulerAngles().y, want, angularSpeed * dt);
-        transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        float from = ownPose ? yaw_ : transform().eulerAngles().y;
+        float yaw = Mathf::MoveTowardsAngle(from, want, angularSpeed * dt);
+        if (!ownPose || yaw != yaw_) transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        yaw_ = yaw;
+    } else if (!ownPose) {
+        yaw_ = transform().eulerAngles().y;
     }
+    writtenVersion_ = transform().version();
 }
 
 } // namespace engine

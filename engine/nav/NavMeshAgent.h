@@ -89,6 +89,8 @@ private:
     Vector3 requested_;   // as asked
     Vector3 target_;      // on the mesh
     Vector3 lastWritten_; // where this agent last put the transform
+    float yaw_ = 0;       // the heading it gave it
+    uint64_t writtenVersion_ = 0; // the transform's version after that
     Vector3 velocity_;
     float appliedRadius_ = 0;
     mutable bool remainingValid_ = false; // this frame's remaining_
