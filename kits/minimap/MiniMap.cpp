@@ -109,6 +109,9 @@ Vector2 KeepInside(Vector2 p, Rect inner) {
     return c + d * t;
 }
 
+// How far the arrows' bases are cut in: the heading reads at any angle.
+constexpr float DartNotch = 0.35f;
+
 bool Inside(Vector2 p, Rect r) { return p.x >= r.x && p.x <= r.xMax() && p.y >= r.y && p.y <= r.yMax(); }
 
 } // namespace
@@ -157,7 +160,7 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
                 break;
             case MiniMapItem::Shape::Arrow: {
                 Vector2 h = Heading(item->transform());
-                shapes::FillArrow(p + h * (size * 0.5f), h, size, size * 0.8f, strip, clipped);
+                shapes::FillDart(p + h * (size * 0.5f), h, size, size * 0.8f, DartNotch, strip, clipped);
                 break;
             }
             default:
@@ -171,10 +174,10 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
         const Vector2 c = local.center();
         // A dark rim first, so the arrow reads on roads and grass alike.
         paint = faded({0.05f, 0.05f, 0.05f, 0.9f});
-        shapes::FillArrow(c + h * (targetSize * 0.6f + 2.5f), h, targetSize + 5.0f, targetSize * 0.8f + 5.0f,
-                          strip, clipped);
+        shapes::FillDart(c + h * (targetSize * 0.65f + 3.0f), h, targetSize + 5.0f, targetSize * 0.75f + 5.0f,
+                         DartNotch, strip, clipped);
         paint = faded(targetColor);
-        shapes::FillArrow(c + h * (targetSize * 0.6f), h, targetSize, targetSize * 0.8f, strip, clipped);
+        shapes::FillDart(c + h * (targetSize * 0.65f), h, targetSize, targetSize * 0.75f, DartNotch, strip, clipped);
     }
 }
 

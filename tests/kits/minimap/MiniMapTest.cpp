@@ -164,14 +164,22 @@ TEST_F(Map, TheTargetArrowPointsWhereTheTargetHeads) {
         const char* name;
         float yaw;
         Vector2 towards; // on screen, y down
-    } cases[] = {{"north", 0, {0, -1}}, {"east", 90, {1, 0}}, {"south", 180, {0, 1}}};
+    } cases[] = {{"north", 0, {0, -1}},      {"east", 90, {1, 0}},          {"south", 180, {0, 1}},
+                 {"south-east", 135, {1, 1}}, {"north-east", 45, {1, -1}}, {"west", 270, {-1, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         player->transform().SetEulerAngles({0, c.yaw, 0});
-        Rect b = Bounds(Drawn(map->targetColor));
-        Vector2 offset = b.center() - Vector2(300, 200);
-        // The arrow's body lies ahead of the centre along the heading.
-        EXPECT_GT(Vector2::Dot(offset, c.towards), 1.0f);
+        // The arrow reaches further ahead of the centre along the heading than behind it.
+        const Vector2 ahead = c.towards.Normalized();
+        float front = -INFINITY, back = -INFINITY;
+        for (const Rect& r : Drawn(map->targetColor))
+            for (Vector2 corner : {Vector2(r.x, r.y), Vector2(r.xMax(), r.y), Vector2(r.x, r.yMax()),
+                                   Vector2(r.xMax(), r.yMax())}) {
+                const float along = Vector2::Dot(corner - Vector2(300, 200), ahead);
+                front = std::max(front, along);
+                back = std::max(back, -along);
+            }
+        EXPECT_GT(front, back);
     }
 }
 
