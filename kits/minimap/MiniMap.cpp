@@ -30,6 +30,9 @@ void MiniMap::Reflect(engine::TypeBuilder<MiniMap>& t) {
     t.Field("showTarget", &MiniMap::showTarget);
     t.Field("targetColor", &MiniMap::targetColor);
     t.Field("targetSize", &MiniMap::targetSize);
+    t.Field("route", &MiniMap::route);
+    t.Field("routeColor", &MiniMap::routeColor);
+    t.Field("routeWidth", &MiniMap::routeWidth);
     t.Operation("SetTarget", &MiniMap::SetTarget);
     t.Operation("Refresh", &MiniMap::Refresh);
 }
@@ -139,6 +142,24 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
         clipped(Rect(local.center().x + (f.ground.x - centre.x) * s,
                      local.center().y + (f.ground.y - centre.z) * s, f.ground.width * s,
                      f.ground.height * s));
+    }
+
+    if (followedT && routeWidth > 0) {
+        paint = faded(routeColor);
+        Vector2 from = local.center();
+        for (const auto& ref : route) {
+            engine::Transform* point = ref;
+            if (!point || !point->gameObject().activeInHierarchy()) continue;
+            const Vector2 to = WorldToMap(point->position(), local);
+            const Vector2 along = to - from;
+            if (along.SqrMagnitude() > 1e-6f) {
+                const Vector2 side = Vector2(-along.y, along.x).Normalized() * (routeWidth * 0.5f);
+                shapes::FillTriangle(from + side, to + side, to - side, strip, clipped);
+                shapes::FillTriangle(from + side, to - side, from - side, strip, clipped);
+                shapes::FillDisc(to, routeWidth * 0.5f, strip, clipped);
+            }
+            from = to;
+        }
     }
 
     if (MiniMapSystem* system = MiniMapSystem::Find())

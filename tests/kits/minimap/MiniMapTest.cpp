@@ -183,6 +183,29 @@ TEST_F(Map, TheTargetArrowPointsWhereTheTargetHeads) {
     }
 }
 
+TEST_F(Map, TheRouteRunsFromTheTargetThroughItsActivePointsInOrder) {
+    auto point = [](const char* name, Vector3 at) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().SetPosition(at);
+        return &o->transform();
+    };
+    Transform* first = point("Checkpoint 1", {40, 0, 0});
+    Transform* passed = point("Passed", {-40, 0, 0});
+    Transform* second = point("Checkpoint 2", {40, 0, 30});
+    passed->gameObject().SetActive(false);
+    map->routeColor = Color(0, 1, 1, 1);
+    map->SetRoute({first, passed, second});
+    const Rect b = Bounds(Drawn(Color(0, 1, 1, 1)));
+    // East to the first point, then north to the second; nothing toward the inactive one (west).
+    EXPECT_NEAR(b.x, 300, 0.6f);
+    EXPECT_NEAR(b.xMax(), 340 + map->routeWidth * 0.5f, 0.6f);
+    EXPECT_NEAR(b.y, 200 - 30 - map->routeWidth * 0.5f, 1.1f); // y down on screen: north is up
+    EXPECT_NEAR(b.yMax(), 200 + map->routeWidth * 0.5f, 1.1f);
+
+    second->gameObject().SetActive(false);
+    EXPECT_NEAR(Bounds(Drawn(Color(0, 1, 1, 1))).y, 200 - map->routeWidth * 0.5f, 1.1f);
+}
+
 TEST_F(Map, AZeroRangeDrawsOnlyTheGround) {
     map->viewRadius = 0;
     Item("Robber", {0, 0, 0}, Color::Red());
