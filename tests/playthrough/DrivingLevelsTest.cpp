@@ -1,4 +1,5 @@
 #include "Autopilot.h"
+#include "HumanDriver.h"
 #include "app/host/Host.h"
 #include "app/host/Screenshot.h"
 #include "engine/core/EventLog.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
@@ -50,9 +52,17 @@ std::optional<int> PrefValue(const std::string& line, const std::string& key) {
     return std::nullopt;
 }
 
-// Plays one story level from the start of the gameplay scene, as chosen in the menus. With
-// `screenshot`, the frame `atFrame` is drawn offscreen and written there (pictures for the docs).
-Result Play(int level, const std::string& screenshot = {}, long long atFrame = -1) {
+// Who plays: called before every frame with the game time, and once to let go of everything.
+struct Driver {
+    std::function<void(double)> drive;
+    std::function<void()> release;
+};
+
+// Plays one story level from the start of the gameplay scene, as chosen in the menus, at `fps`
+// frames per second. With `screenshot`, the frame `atFrame` is drawn offscreen and written there
+// (pictures for the docs). Without a driver the autopilot drives.
+Result Play(int level, const std::string& screenshot = {}, long long atFrame = -1, Driver driver = {},
+            double fps = 60) {
     Result r;
     const int scene = GameplayIndex();
     EXPECT_GE(scene, 0) << "scenes/gameplay.json is not in the build order";
@@ -91,7 +101,8 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
         if (shot.wanted()) shot.UseOffscreenGl();
         Autopilot pilot(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
         EXPECT_FALSE(pilot.problems().size());
-        const double dt = 1.0 / 60.0;
+        if (!driver.drive) driver = {[&](double) { pilot.Drive(); }, [&] { pilot.Release(); }};
+        const double dt = 1.0 / fps;
         session.Frame(dt);
         auto* gc = game::GameController::instance.get();
         auto* levels = gc ? gc->m_levelController.get() : nullptr;
@@ -101,14 +112,14 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
         for (int frame = 0; frame < static_cast<int>((r.limit + 15) / dt) && !r.cash; ++frame) {
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) {
                 r.finishedAt = engine::Time::TimeSinceLevelLoad();
-                pilot.Release();
+                driver.release();
             }
-            if (r.finishedAt < 0) pilot.Drive();
+            if (r.finishedAt < 0) driver.drive(engine::Time::TimeSinceLevelLoad());
             shot.AfterFrame();
             if (std::getenv("PLAYTHROUGH_TRACE") && frame % 30 == 0 && gc && gc->m_playerController)
                 if (engine::GameObject* player = gc->m_playerController->m_player()) {
                     engine::Vector3 p = player->transform().position();
-                    std::printf("t=%.1f %s (%.1f, %.2f, %.1f) yaw %.0f\n", frame / 60.0,
+                    std::printf("t=%.1f %s (%.1f, %.2f, %.1f) yaw %.0f\n", frame * dt,
                                 player->name().c_str(), p.x, p.y, p.z, player->transform().eulerAngles().y);
                 }
             session.Frame(dt);
@@ -125,7 +136,7 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
                           (task ? task->Path() : std::string("no task"));
             }
         // Two more seconds: the completion writes come after the screen, the stars after them.
-        for (int frame = 0; frame < 120; ++frame) {
+        for (int frame = 0; frame < static_cast<int>(2 * fps); ++frame) {
             session.Frame(dt);
             shot.AfterFrame();
         }
@@ -169,6 +180,37 @@ TEST_P(DrivingLevels, TheAutopilotFinishesWithThreeStarsAndTheProgressIsSaved) {
     ASSERT_TRUE(r.unlocked.has_value());
     EXPECT_EQ(*r.unlocked, level + 1);
 }
+
+struct HumanRun {
+    int level;
+    double fps;
+};
+void PrintTo(const HumanRun& r, std::ostream* os) { *os << "level " << r.level << " at " << r.fps << " fps"; }
+
+class HumanDrivingLevels : public ::testing::TestWithParam<HumanRun> {};
+
+TEST_P(HumanDrivingLevels, AKeyboardDriverFollowingTheHudFinishesWithTwoStars) {
+    const auto [level, fps] = GetParam();
+    HumanDriver human;
+    Result r = Play(level, {}, -1, {[&](double now) { human.Drive(now); }, [&] { human.Release(); }}, fps);
+    human.Release();
+    ASSERT_GT(r.limit, 0);
+    ASSERT_GE(r.finishedAt, 0) << "level " << level << " at " << fps << " fps not finished within " << r.limit
+                               << " s: " << r.where;
+    std::printf("level %d at %.0f fps: the keyboard driver finished after %.1f s of %.0f s\n", level, fps,
+                r.finishedAt, r.limit);
+    EXPECT_TRUE(r.completeScreen);
+    ASSERT_TRUE(r.stars.has_value());
+    EXPECT_GE(*r.stars, 2) << "finished after " << r.finishedAt << " s of " << r.limit;
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, HumanDrivingLevels,
+                         ::testing::Values(HumanRun{1, 30}, HumanRun{1, 60}, HumanRun{2, 30}, HumanRun{2, 60},
+                                           HumanRun{3, 30}, HumanRun{3, 60}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) + "At" +
+                                    std::to_string(static_cast<int>(info.param.fps)) + "Fps";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Story, DrivingLevels, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
