@@ -10,6 +10,10 @@
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/world/PlayerController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "kits/vehicle/VehicleCameraController.h"
+#include "kits/vehicle/VehicleViewConfig.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -58,11 +62,22 @@ struct Driver {
     std::function<void()> release;
 };
 
-// Plays one story level from the start of the gameplay scene, as chosen in the menus, at `fps`
-// frames per second. With `screenshot`, the frame `atFrame` is drawn offscreen and written there
-// (pictures for the docs). Without a driver the autopilot drives.
-Result Play(int level, const std::string& screenshot = {}, long long atFrame = -1, Driver driver = {},
-            double fps = 60) {
+// How to play a level: at `fps` frames per second, by `driver` (the autopilot when unset). With
+// `screenshot`, the frame `atFrame` is drawn offscreen and written there (pictures for the docs).
+// `watch` looks at the game after every frame; with `stopAt` the run ends at that game time.
+struct PlayRun {
+    std::string screenshot;
+    long long atFrame = -1;
+    Driver driver;
+    double fps = 60;
+    std::function<void(double)> watch;
+    double stopAt = -1;
+};
+
+// Plays one story level from the start of the gameplay scene, as chosen in the menus.
+Result Play(int level, PlayRun run = {}) {
+    Driver driver = run.driver;
+    const double fps = run.fps;
     Result r;
     const int scene = GameplayIndex();
     EXPECT_GE(scene, 0) << "scenes/gameplay.json is not in the build order";
@@ -73,8 +88,8 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
     options.contentDir = ContentDir();
     options.scene = scene;
     options.prefsDir = prefs.path().string();
-    options.screenshotFile = screenshot;
-    options.screenshotFrame = atFrame;
+    options.screenshotFile = run.screenshot;
+    options.screenshotFrame = run.atFrame;
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
         std::string l(line);
         r.lines.push_back(l);
@@ -123,6 +138,8 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
                                 player->name().c_str(), p.x, p.y, p.z, player->transform().eulerAngles().y);
                 }
             session.Frame(dt);
+            if (run.watch) run.watch(engine::Time::TimeSinceLevelLoad());
+            if (run.stopAt >= 0 && engine::Time::TimeSinceLevelLoad() >= run.stopAt - 1e-6) break;
         }
         for (const auto& p : pilot.problems())
             ADD_FAILURE() << p;
@@ -192,7 +209,23 @@ class HumanDrivingLevels : public ::testing::TestWithParam<HumanRun> {};
 TEST_P(HumanDrivingLevels, AKeyboardDriverFollowingTheHudFinishesWithTwoStars) {
     const auto [level, fps] = GetParam();
     HumanDriver human;
-    Result r = Play(level, {}, -1, {[&](double now) { human.Drive(now); }, [&] { human.Release(); }}, fps);
+    PlayRun run;
+    run.driver = {[&](double now) { human.Drive(now); }, [&] { human.Release(); }};
+    run.fps = fps;
+    // The follow camera stays out of the buildings and trees all along the route.
+    std::string inside;
+    run.watch = [&](double now) {
+        auto* gc = game::GameController::instance.get();
+        auto* cam = gc ? gc->vehicleCamera.get() : nullptr;
+        if (!cam || !cam->gameObject().activeInHierarchy() || !inside.empty()) return;
+        const engine::Vector3 p = cam->transform().position();
+        for (engine::Collider* c :
+             engine::Physics::OverlapSphere(p, 0.1f, engine::LayerMask::All(), engine::QueryTriggerInteraction::Ignore))
+            inside = "at " + std::to_string(now) + " s the camera at (" + std::to_string(p.x) + ", " +
+                     std::to_string(p.y) + ", " + std::to_string(p.z) + ") is inside " + c->gameObject().Path();
+    };
+    Result r = Play(level, run);
+    EXPECT_EQ(inside, "");
     human.Release();
     ASSERT_GT(r.limit, 0);
     ASSERT_GE(r.finishedAt, 0) << "level " << level << " at " << fps << " fps not finished within " << r.limit
@@ -202,6 +235,34 @@ TEST_P(HumanDrivingLevels, AKeyboardDriverFollowingTheHudFinishesWithTwoStars) {
     EXPECT_TRUE(r.completeScreen);
     ASSERT_TRUE(r.stars.has_value());
     EXPECT_GE(*r.stars, 2) << "finished after " << r.finishedAt << " s of " << r.limit;
+}
+
+// Where the follow camera is after the keyboard driver's first `seconds` of level 1 at `fps`.
+engine::Vector3 CameraAfter(double fps, double seconds) {
+    HumanDriver human;
+    PlayRun run;
+    run.driver = {[&](double now) { human.Drive(now); }, [&] { human.Release(); }};
+    run.fps = fps;
+    run.stopAt = seconds;
+    engine::Vector3 at;
+    run.watch = [&](double) {
+        if (auto* gc = game::GameController::instance.get())
+            if (auto* cam = gc->vehicleCamera.get()) at = cam->transform().position();
+    };
+    Play(1, run);
+    human.Release();
+    return at;
+}
+
+TEST(FollowCamera, StandsInTheSamePlaceAtTheSameGameTimeAt30_60And144Fps) {
+    // Through the first checkpoint at speed: the camera trails the van the same way at any rate.
+    const engine::Vector3 at60 = CameraAfter(60, 6.0);
+    for (double fps : {30.0, 144.0}) {
+        const engine::Vector3 p = CameraAfter(fps, 6.0);
+        EXPECT_LT((p - at60).Magnitude(), 0.5f) << fps << " fps: (" << p.x << ", " << p.y << ", " << p.z
+                                                << ") against (" << at60.x << ", " << at60.y << ", " << at60.z
+                                                << ") at 60 fps";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, HumanDrivingLevels,
@@ -220,10 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Story, DrivingLevels, ::testing::Values(1, 2, 3),
 TEST(DocsPictures, DrivingViewAndLevelComplete) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
-    Result drive = Play(1, std::string(dir) + "/driving-view.png", 420);
+    PlayRun view;
+    view.screenshot = std::string(dir) + "/driving-view.png";
+    view.atFrame = 420;
+    Result drive = Play(1, view);
     ASSERT_GE(drive.finishedAt, 0);
     // The last frame of the run: the complete screen with its stars shown.
-    Result complete = Play(1, std::string(dir) + "/level-complete.png");
+    PlayRun end;
+    end.screenshot = std::string(dir) + "/level-complete.png";
+    Result complete = Play(1, end);
     EXPECT_TRUE(complete.completeScreen);
 }
 
