@@ -116,7 +116,9 @@ protected:
         Input::SetAxis("Joystick Move X", x);
         Input::SetAxis("Joystick Move Y", y);
     }
-    Vector3 Feet() const { return player->transform().position() - Vector3{0, 1.0f, 0}; }
+    Vector3 Feet() const {
+        return player->transform().position() - Vector3{0, walker->capsule()->height() * 0.5f, 0};
+    }
     float HorizontalSpeed() const {
         Vector3 v = body->velocity();
         v.y = 0;
