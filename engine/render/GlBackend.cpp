@@ -104,7 +104,8 @@ void main() {
         }
         color *= light;
     }
-    color += uEmission;
+    // Emission takes the vertex colour too, so one glowing material serves every lamp of a model.
+    color += uEmission * vColor.rgb;
     oColor = vec4(ApplyFog(color, vWorld), albedo.a);
 }
 )";
