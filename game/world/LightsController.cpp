@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
+#include "game/audio/GamePlaySoundManager.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ void LightsController::SwitchBothIndicators(bool shouldTurnOn) {
 void LightsController::SwitchIndicator(IndicatorType type, bool shouldTurnOn) {
     if (!isGameObjectActive()) return;
     ResetIndicators();
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->PlayIndicatorSound(shouldTurnOn);
     _indicatorType = shouldTurnOn ? type : IndicatorType::none;
 }
 
