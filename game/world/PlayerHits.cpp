@@ -18,12 +18,11 @@ engine::GameObject* Target() {
         for (engine::Transform* t = &camera->transform(); t; t = t->parent())
             if (t->gameObject().CompareTag(Constants::PlayerTag) && t->gameObject().activeInHierarchy())
                 return &t->gameObject();
+    // The rider on the armoured van has left its roster entry for the van's roof; the active object
+    // with the player tag is the one in play either way.
+    if (engine::GameObject* tagged = engine::GameObject::FindWithTag(Constants::PlayerTag)) return tagged;
     PlayerController* players = gc->m_playerController;
     if (!players) return nullptr;
-    if (const VehicleProperties* entry = players->current())
-        if (engine::GameObject* rider = PlayerController::FirstPersonPlayerObject(*entry);
-            rider && rider->activeInHierarchy())
-            return rider;
     return players->m_player();
 }
 
