@@ -8,12 +8,12 @@
 #include "engine/serialize/Fields.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
+#include "game/world/PathStep.h"
 #include "game/world/PlayerConfig.h"
 #include "game/world/PlayerController.h"
 #include "kits/vehicle/VehicleCameraController.h"
 #include "kits/vehicle/VehicleViewConfig.h"
 
-#include <cmath>
 
 namespace game {
 
@@ -66,7 +66,7 @@ engine::Sequence CameraViewTaskController::Fly() {
             engine::Transform* point = paths[static_cast<size_t>(currentPath)];
             if (point && cameraTarget) {
                 const float distance = engine::Vector3::Distance(cameraTarget->position(), point->position());
-                if (std::trunc(distance) == stoppingDistance && speed > 0) ++currentPath;
+                if (WaypointReached(distance, stoppingDistance) && speed > 0) ++currentPath;
             } else {
                 ++currentPath; // a waypoint removed from the scene is passed over
             }
@@ -81,14 +81,7 @@ void CameraViewTaskController::Move() {
     if (!cameraTarget || currentPath < 0 || currentPath >= static_cast<int>(paths.size())) return;
     engine::Transform* point = paths[static_cast<size_t>(currentPath)];
     if (!point) return;
-    const float dt = engine::Time::DeltaTime();
-    const engine::Vector3 at =
-        engine::Vector3::MoveTowards(cameraTarget->position(), point->position(), speed * dt);
-    cameraTarget->SetPosition(at);
-    const engine::Vector3 toPoint = point->position() - at;
-    if (toPoint.SqrMagnitude() > 1e-8f)
-        cameraTarget->SetRotation(engine::Quaternion::Slerp(
-            cameraTarget->rotation(), engine::Quaternion::LookRotation(toPoint), rotationSpeed * dt));
+    StepToward(*cameraTarget, point->position(), speed, rotationSpeed, engine::Time::DeltaTime());
 }
 
 void CameraViewTaskController::TaskComplete() {
