@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace engine {
 
@@ -123,8 +124,24 @@ void NavSystem::Rebuild() {
     }
 
     NavGeometry geometry;
-    for (NavMeshSource* s : sources_)
+    // Every source makes the bake slower and bigger: past one per object (the rest repeat its
+    // colliders) and past a scene's worth, they are left out with an error.
+    std::set<const GameObject*> withSource;
+    size_t used = 0;
+    for (NavMeshSource* s : sources_) {
+        if (!withSource.insert(&s->gameObject()).second) {
+            Log::Error("nav: '", s->gameObject().Path(),
+                       "' has more than one NavMeshSource; only the first is used");
+            continue;
+        }
+        if (used == kMaxSources) {
+            Log::Error("nav: more than ", kMaxSources, " NavMeshSources in the scene; the rest, from '",
+                       s->gameObject().Path(), "' on, are left out");
+            break;
+        }
         s->AppendGeometry(geometry);
+        ++used;
+    }
     uint64_t hash = HashNavInput(geometry, settings);
     if (world_ && info_.built && info_.inputHash == hash) return;
 

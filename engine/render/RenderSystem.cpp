@@ -76,6 +76,24 @@ void RenderSystem::Remove(Renderer* r) {
     r->system_ = nullptr;
 }
 
+void RenderSystem::Add(Camera* c) {
+    if (cameras_.size() >= kMaxEnabledCameras) {
+        Log::Error("render: more than ", kMaxEnabledCameras, " cameras are enabled; the one on '",
+                   c->gameObject().Path(), "' does not draw");
+        return;
+    }
+    cameras_.push_back(c);
+}
+
+void RenderSystem::Add(Light* l) {
+    if (lights_.size() >= kMaxEnabledLights) {
+        Log::Error("render: more than ", kMaxEnabledLights, " lights are enabled; the one on '",
+                   l->gameObject().Path(), "' lights nothing");
+        return;
+    }
+    lights_.push_back(l);
+}
+
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out = cameras_;
     std::stable_sort(out.begin(), out.end(),
