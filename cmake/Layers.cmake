@@ -12,6 +12,13 @@ if(CONVOY_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
+if(CONVOY_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "CONVOY_FUZZ needs clang (libFuzzer); use the fuzz preset")
+    endif()
+    # Coverage for libFuzzer in every library; only the fuzz programs link its main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 set(CONVOY_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)
 foreach(layer engine kits game app)
