@@ -76,23 +76,21 @@ void RenderSystem::Remove(Renderer* r) {
     r->system_ = nullptr;
 }
 
-void RenderSystem::Add(Camera* c) {
-    if (cameras_.size() >= kMaxEnabledCameras) {
-        Log::Error("render: more than ", kMaxEnabledCameras, " cameras are enabled; the one on '",
-                   c->gameObject().Path(), "' does not draw");
+namespace {
+// Adds `item` unless `list` is full, which is an error naming the object left out.
+template <class T>
+void AddUpTo(std::vector<T*>& list, T* item, size_t most, const char* kind, const char* consequence) {
+    if (list.size() >= most) {
+        Log::Error("render: more than ", most, " ", kind, " are enabled; the one on '",
+                   item->gameObject().Path(), "' ", consequence);
         return;
     }
-    cameras_.push_back(c);
+    list.push_back(item);
 }
+} // namespace
 
-void RenderSystem::Add(Light* l) {
-    if (lights_.size() >= kMaxEnabledLights) {
-        Log::Error("render: more than ", kMaxEnabledLights, " lights are enabled; the one on '",
-                   l->gameObject().Path(), "' lights nothing");
-        return;
-    }
-    lights_.push_back(l);
-}
+void RenderSystem::Add(Camera* c) { AddUpTo(cameras_, c, kMaxEnabledCameras, "cameras", "does not draw"); }
+void RenderSystem::Add(Light* l) { AddUpTo(lights_, l, kMaxEnabledLights, "lights", "lights nothing"); }
 
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out = cameras_;
