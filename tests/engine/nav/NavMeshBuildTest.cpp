@@ -235,8 +235,7 @@ TEST_F(NavMeshBuild, ExtraSourcesOnOneObjectAreLeftOutWithAnError) {
         crate->AddComponent<NavMeshSource>()->walkable = false;
     LogCapture log;
     ASSERT_TRUE(NavMesh::Bake());
-    EXPECT_TRUE(log.Contains("'Crate' has more than one NavMeshSource; only the first is used"))
-        << log.Text();
+    EXPECT_TRUE(log.Contains("'Crate' has 250 NavMeshSources; only the first is used")) << log.Text();
     NavMeshHit hit;
     EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f)) << "the first source still blocks";
 }
