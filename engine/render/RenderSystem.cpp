@@ -76,6 +76,22 @@ void RenderSystem::Remove(Renderer* r) {
     r->system_ = nullptr;
 }
 
+namespace {
+// Adds `item` unless `list` is full, which is an error naming the object left out.
+template <class T>
+void AddUpTo(std::vector<T*>& list, T* item, size_t most, const char* kind, const char* consequence) {
+    if (list.size() >= most) {
+        Log::Error("render: more than ", most, " ", kind, " are enabled; the one on '",
+                   item->gameObject().Path(), "' ", consequence);
+        return;
+    }
+    list.push_back(item);
+}
+} // namespace
+
+void RenderSystem::Add(Camera* c) { AddUpTo(cameras_, c, kMaxEnabledCameras, "cameras", "does not draw"); }
+void RenderSystem::Add(Light* l) { AddUpTo(lights_, l, kMaxEnabledLights, "lights", "lights nothing"); }
+
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out = cameras_;
     std::stable_sort(out.begin(), out.end(),

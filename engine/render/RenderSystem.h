@@ -32,6 +32,10 @@ public:
     // The current engine's render system, added (with the null backend) if it has none.
     static RenderSystem& Get();
     static RenderSystem* Find();
+    // Each camera draws the whole scene again and each view sorts every light, so a scene that
+    // enables more than this is refused the extra ones with an error rather than left to crawl.
+    static constexpr size_t kMaxEnabledCameras = 32;
+    static constexpr size_t kMaxEnabledLights = 1024;
 
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *backend_; }
@@ -77,9 +81,9 @@ private:
     friend class RenderSettings;
     void Add(Renderer* r);
     void Remove(Renderer* r);
-    void Add(Camera* c) { cameras_.push_back(c); }
+    void Add(Camera* c);
     void Remove(Camera* c) { std::erase(cameras_, c); }
-    void Add(Light* l) { lights_.push_back(l); }
+    void Add(Light* l);
     void Remove(Light* l) { std::erase(lights_, l); }
     void Add(RenderSettings* s) { settings_.push_back(s); }
     void Remove(RenderSettings* s) { std::erase(settings_, s); }
