@@ -13,7 +13,7 @@
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/ResetAmmoPanel.h"
 #include "game/missions/ResetBlink.h"
-#include "game/missions/ScriptedTaskController.h"
+#include "support/ScriptedTaskController.h"
 #include "game/world/LightsController.h"
 #include "game/world/MyVehicleController.h"
 #include "game/world/MyVehicleViewConfig.h"
@@ -103,8 +103,8 @@ protected:
 
     GameObject* Child(Button* b, int i) const { return &b->transform().GetChild(i)->gameObject(); }
     void Drive() {
-        AddTask("A-DrivingTask")->AddComponent<ScriptedTaskController>();
-        AddTask("B-ShootingTask")->AddComponent<ScriptedTaskController>();
+        AddTask("A-DrivingTask")->AddComponent<test::ScriptedTaskController>();
+        AddTask("B-ShootingTask")->AddComponent<test::ScriptedTaskController>();
         Start();
         players->currentVehicleNo = 0;
         players->LockVehicles();
