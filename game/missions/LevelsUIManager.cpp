@@ -261,7 +261,9 @@ engine::Sequence LevelsUIManager::PlayScreenSounds(ScreenName screenName) {
 void LevelsUIManager::MuteForPause(bool shouldMute) {
     if (SoundManager* sound = SoundManager::instance) {
         sound->MuteSounds(shouldMute);
-        sound->MuteMusic(m_audioSource, shouldMute);
+        // The level's own music; without one the other music sources are left as they are.
+        if (!m_audioSource) m_audioSource = GetComponent<engine::AudioSource>();
+        if (engine::AudioSource* music = m_audioSource) sound->MuteMusic(music, shouldMute);
     }
 }
 
