@@ -11,6 +11,7 @@
 #include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
+#include "game/missions/LevelsUIManager.h"
 #include "game/world/PlayerController.h"
 #include "support/TestSupport.h"
 
@@ -131,6 +132,40 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
+}
+
+// Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
+// reward puts the player back on its feet with 200.
+TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
+    Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
+    float onFootAt = -1.0f;
+    bool shot = false, rewarded = false;
+    game::ArmouredGunController* player = nullptr;
+    LevelRun r = Play(4, 45.0f, [&](float) {
+        // The offer pauses the game: this player's clock is the real one.
+        const float now = engine::Time::UnscaledTime();
+        driver.Drive();
+        game::GameController* gc = game::GameController::instance;
+        if (!gc || !gc->m_playerController || !gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS)) return;
+        if (onFootAt < 0) onFootAt = now;
+        engine::GameObject* body = game::PlayerController::FirstPersonPlayerObject(*gc->m_playerController->current());
+        player = body ? body->GetComponent<game::ArmouredGunController>() : nullptr;
+        if (!player) return;
+        if (!shot && now > onFootAt + 1.0f) {
+            player->ApplyDamage(player->hitPoints + 5.0f);
+            shot = true;
+        }
+        if (shot && !rewarded && now > onFootAt + 6.0f) {
+            EXPECT_FALSE(player->alive());
+            if (game::LevelsUIManager* ui = game::LevelsUIManager::instance) ui->GetHealthReward();
+            rewarded = true;
+            EXPECT_EQ(player->hitPoints, 200.0f);
+        }
+    });
+    ASSERT_TRUE(shot) << Tail(r);
+    EXPECT_TRUE(r.Has("player died")) << Tail(r);
+    EXPECT_TRUE(r.Has("BulletRewardedVideoScreen = true")) << Tail(r);
+    EXPECT_TRUE(r.Has("health 200 of 130")) << Tail(r);
 }
 
 // Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the
