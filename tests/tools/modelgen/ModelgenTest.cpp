@@ -4,6 +4,7 @@
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Vans.h"
 #include "engine/render/GltfImport.h"
 #include "engine/render/Material.h"
 #include "support/TestSupport.h"
@@ -26,6 +27,8 @@ std::vector<Named> AllModels() {
     std::vector<Named> out;
     for (const auto& k : CarKinds())
         out.push_back({"cars/" + k.file + ".glb", BuildCar(k), 1.6f});
+    for (const auto& v : VanKinds())
+        out.push_back({"vans/" + v.file + ".glb", BuildVan(v), 1.6f});
     out.push_back({"cars/wheel.glb", BuildWheel(), 0});
     return out;
 }
