@@ -256,6 +256,15 @@ Json StreetLight(const Components& c) {
     ch.push_back(p.Cylinder("Pole", "metal", {0, 0, 0}, 0.18f, 7.2f));
     ch.push_back(p.Box("Arm", "metal", {0, 7.1f, 0.9f}, {0.12f, 0.12f, 1.8f}));
     ch.push_back(p.Box("Lamp", "lamp", {0, 7.0f, 1.7f}, {0.35f, 0.15f, 0.7f}));
+    if (c.features().render) {
+        // Dark by day (it costs nothing then); a level at dusk lights it by this name.
+        Json light = {{"name", "Lamp Light"},
+                      {"transform", {{"position", Vec({0, 6.6f, 1.7f})}, {"rotation", Vec({90, 0, 0})}}},
+                      {"components",
+                       Json::array({{{"type", "Light"},
+                                     {"fields", {{"type", 2}, {"color", "#ffd08a"}, {"intensity", 0}, {"range", 16}}}}})}};
+        ch.push_back(light);
+    }
     root["children"] = ch;
     return root;
 }
