@@ -39,7 +39,6 @@ const MaterialDef kMaterials[] = {
     {"building-7", "#7e8c6a"},
     {"building-8", "#d4a5a5"},
     {"glass", "#2f4356"},
-    {"shop-front", "#41657d"},
     {"roof", "#55595e"},
     {"bank-stone", "#ece6d8"},
     {"bank-column", "#f6f2e8"},
@@ -92,6 +91,16 @@ public:
             c_.Box(list, Vector3::Zero(), mesh == kNames.cylinder ? Vector3{1, 2, 1} : Vector3::One());
             c_.NavSource(list, body == Body::Floor);
         }
+        if (!list.empty()) o["components"] = list;
+        return o;
+    }
+    // A model that brings its own look (vertex colours), drawn for every building in one go.
+    Json Model(const std::string& name, const std::string& model, Vector3 position, Vector3 scale,
+               int decimals = 5) const {
+        Json o = {{"name", name}};
+        SetTransform(o, position, 0, scale, decimals);
+        Json list = Json::array();
+        c_.Mesh(list, model, "");
         if (!list.empty()) o["components"] = list;
         return o;
     }
@@ -199,17 +208,16 @@ Json Building(const Components& c, const TownOptions& o, int floors) {
     Parts parts(c);
     Json children = Json::array();
     children.push_back(parts.Box("Body", "building-1", {0, 0.5f, 0}, Vector3::One()));
-    auto band = [&](const std::string& name, const std::string& material, float y0, float y1) {
-        children.push_back(parts.Box(name, material, {0, (y0 + y1) * 0.5f / h, 0},
-                                     {1.006f, (y1 - y0) / h, 1.006f}, Body::Visual, 5));
+    auto piece = [&](const std::string& name, const std::string& model, float y0, float y1) {
+        children.push_back(parts.Model(name, "models/town/" + model + ".glb", {0, (y0 + y1) * 0.5f / h, 0},
+                                       {1, (y1 - y0) / h, 1}));
     };
-    band("Shop Front", "shop-front", 0.3f, 3.0f);
+    piece("Shop Front", "shop-front", 0.3f, 3.0f);
     for (int f = 1; f < floors; ++f) {
         float base = static_cast<float>(f) * o.floorHeight;
-        band("Windows " + std::to_string(f + 1), "glass", base + 1.0f, base + 2.4f);
+        piece("Windows " + std::to_string(f + 1), "window-row", base + 1.0f, base + 2.4f);
     }
-    children.push_back(
-        parts.Box("Roof", "roof", {0, (h - 0.1f) / h, 0}, {1.012f, 0.4f / h, 1.012f}, Body::Visual, 5));
+    piece("Roof", "roof-top", h - 0.3f, h + 0.1f);
     root["children"] = children;
     return root;
 }
