@@ -122,8 +122,11 @@ ModelBuilder BuildVan(const VanKind& k) {
     BuildLowerBody(m, c);
     // Grille and headlamps (the indicators and brake lights are the template's own, so they can light).
     m.Box({0, 0.78f, kFront + 0.01f}, {0.9f, 0.22f, 0.04f}, l.trim);
-    for (float side : {-1.0f, 1.0f})
+    for (float side : {-1.0f, 1.0f}) {
         m.Box({side * 0.72f, 0.95f, kFront + 0.02f}, {0.34f, 0.16f, 0.04f}, Hex("#fff1cf"), Surface::Glow);
+        // Tail lamps high on the box's corners, above the template's brake lights.
+        m.Box({side * 0.92f, 1.25f, kRear - 0.03f}, {0.16f, 0.26f, 0.04f}, Hex("#ff2a18"), Surface::Glow);
+    }
     Cab(m, l, k.armoured);
     if (k.armoured)
         ArmouredBox(m, l);

@@ -523,7 +523,12 @@ std::string Readme(const TownPlan& plan, const Features& features) {
     out += "- `town-layout.json`: a summary for tools, tests and the driving autopilot: road centre lines,\n"
            "  junctions, the route, spawn points, parking spots, blocks, building footprints and every\n"
            "  surface one can stand on. It is also a (trivial) template so the content checks accept it.\n";
-    out += "- the other `*.json` files: the pieces the town places; `materials/*.mat`: their colours.\n\n";
+    out += "- the other `*.json` files: the pieces the town places; `materials/*.mat`: their colours. Buildings\n"
+           "  dress their bodies with three vertex-coloured models from `tools/modelgen`, shared by every\n"
+           "  building (one draw each for the town): `models/town/shop-front.glb` (doors, shop windows, awnings\n"
+           "  and glowing signs), `window-row.glb` (one floor's windows, sills and lintels) and `roof-top.glb`\n"
+           "  (parapet and air-conditioning boxes). Street lights carry a dark \"Lamp Light\" that a dusk level\n"
+           "  lights.\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
         "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"
