@@ -28,7 +28,7 @@ void WriteTrafficContent(const std::filesystem::path& dir) {
     test::WriteFile(dir / "build.json", build.dump(2));
     test::WriteFile(dir / "scenes/streets.json", R"({"name": "Streets", "objects": [
         {"template": "templates/town/town.json"}, {"template": "templates/traffic/traffic.json"}]})");
-    for (const char* folder : {"templates/town", "templates/traffic", "templates/vans"}) {
+    for (const char* folder : {"templates/town", "templates/traffic", "templates/cars", "models/cars"}) {
         std::filesystem::create_directories(dir / folder);
         std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
     }
@@ -104,13 +104,13 @@ TEST_F(TrafficContent, ACarStopsShortOfThePlayerStandingInItsLane) {
     // Someone steps into the lane 15 m ahead of the car's nose.
     GameObject* player = GameObject::Create("Player");
     player->SetLayer(engine.NameToLayer("Player"));
-    player->transform().SetPosition(car->position() + car->forward() * (2.95f + 15));
+    const float nose = car->gameObject().GetComponentInChildren<BoxCollider>()->size().z / 2;
+    player->transform().SetPosition(car->position() + car->forward() * (nose + 15));
     player->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
     player->AddComponent<Rigidbody>()->SetIsKinematic(true);
     engine.RunFor(6);
     auto* mover = car->gameObject().GetComponent<kits::waypoints::WaypointMover>();
     EXPECT_TRUE(mover->isPaused());
-    const float nose = 2.95f;
     const float gap = Vector3::Distance(car->position(), player->transform().position()) - nose;
     EXPECT_GT(gap, 1.0f) << "it stops before it reaches the player";
     EXPECT_LT(gap, 12.0f);
