@@ -3,6 +3,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
+#include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleAttack.h"
 
 #include <algorithm>
@@ -16,10 +17,22 @@ void EnemyVehicleCharacterDamage::Reflect(engine::TypeBuilder<EnemyVehicleCharac
     t.Field("hitPoints", &D::hitPoints);
     t.Field("initialHitPoints", &D::initialHitPoints);
     t.Field("isDead", &D::isDead);
-    t.Operation("ApplyDamage", &D::ApplyDamage);
+    t.Field("attackerPos2", &D::attackerPos2);
+    t.Field("attackDir2", &D::attackDir2);
+    t.Field("explosionCheck", &D::explosionCheck);
+    t.Operation("ApplyDamage", static_cast<void (D::*)(float)>(&D::ApplyDamage));
 }
 
 void EnemyVehicleCharacterDamage::OnEnable() { initialHitPoints = hitPoints; }
+
+void EnemyVehicleCharacterDamage::ApplyDamage(const kits::weapons::Damage& damage) {
+    if (hitPoints > 0) {
+        attackerPos2 = damage.attackerPosition;
+        attackDir2 = damage.direction;
+        explosionCheck = damage.explosion;
+    }
+    ApplyDamage(damage.amount);
+}
 
 void EnemyVehicleCharacterDamage::ApplyDamage(float damage) {
     if (hitPoints <= 0) {
@@ -32,6 +45,7 @@ void EnemyVehicleCharacterDamage::ApplyDamage(float damage) {
     // A dead gunman fires no more.
     if (auto* gun = GetComponent<EnemyVehicleAttack>()) gun->SetEnabled(false);
     engine::EventLog::Write("robber down " + gameObject().Path());
+    if (ShootingTaskController* task = ShootingTaskController::Above(gameObject())) task->RemoveEnemy(&gameObject());
 }
 
 } // namespace game
