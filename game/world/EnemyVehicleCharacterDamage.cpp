@@ -93,7 +93,11 @@ engine::Vector3 EnemyVehicleCharacterDamage::AwayFromBlast() const {
 
 void EnemyVehicleCharacterDamage::Die() {
     PlayDieSound();
-    if (!deadReplacement) return;
+    if (!deadReplacement) {
+        // No body to leave: the robber stays as he is, but his fight still counts him off.
+        TellTheScene();
+        return;
+    }
 
     for (kits::weapons::Arrow* arrow : GetComponentsInChildren<kits::weapons::Arrow>(true))
         arrow->Release();
