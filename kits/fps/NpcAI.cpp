@@ -1,6 +1,8 @@
 #include "kits/fps/NpcAI.h"
 
 #include "engine/anim/Animation.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -38,6 +40,7 @@ void NpcAI::Reflect(engine::TypeBuilder<NpcAI>& t) {
     t.Field("strafeDistance", &NpcAI::strafeDistance);
     t.Field("eyeHeight", &NpcAI::eyeHeight);
     t.Field("shotMask", &NpcAI::shotMask);
+    t.Field("shotSound", &NpcAI::shotSound);
     t.Operation("CommandFollow", &NpcAI::CommandFollow);
     t.Operation("SetCrouch", &NpcAI::SetCrouch);
     t.Operation("StandDown", &NpcAI::StandDown);
@@ -218,6 +221,8 @@ void NpcAI::Shoot() {
     engine::Transform* who = target;
     if (!who) return;
     ++shotsFired_;
+    if (shotSound)
+        if (auto* source = GetComponent<engine::AudioSource>()) source->PlayOneShot(shotSound);
     const engine::Vector3 eye = transform().position() + engine::Vector3{0, eyeHeight, 0};
     const engine::Vector3 aimAt = who->position() + engine::Vector3{0, 1.2f, 0};
     const float distance = engine::Vector3::Distance(eye, aimAt);

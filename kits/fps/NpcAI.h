@@ -5,10 +5,12 @@
 #include "kits/fps/NpcRegistry.h"
 
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace engine {
 class Animation;
+class AudioClip;
 class NavMeshAgent;
 struct RaycastHit;
 } // namespace engine
@@ -43,6 +45,8 @@ public:
     float strafeDistance = 3;
     float eyeHeight = 1.6f;
     engine::LayerMask shotMask = engine::LayerMask::DefaultRaycastLayers();
+    // The gun's report, played on the character's own audio source at every shot (optional).
+    std::shared_ptr<engine::AudioClip> shotSound;
     // A shot that found something: the hit and the damage it carries.
     std::function<void(const engine::RaycastHit& hit, float damage)> onShotHit;
 
