@@ -49,6 +49,11 @@ void RobberOnFoot::Update() {
     // The player in play changes as tasks hand over: hunt whoever it is now.
     engine::GameObject* player = PlayerHits::Target();
     ai->target = player ? &player->transform() : nullptr;
+    // A robber who is shot knows where the fight is, seen or not.
+    if (EnemyVehicleCharacterDamage* health = m_health) {
+        if (lastHitPoints_ >= 0 && health->hitPoints < lastHitPoints_) ai->Alert();
+        lastHitPoints_ = health->hitPoints;
+    }
 }
 
 void EnemyTriggerController::Reflect(engine::TypeBuilder<EnemyTriggerController>&) {}

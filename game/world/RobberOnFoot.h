@@ -22,6 +22,9 @@ public:
     void Update() override;
 
     static void Reflect(engine::TypeBuilder<RobberOnFoot>& t);
+
+private:
+    float lastHitPoints_ = -1;
 };
 
 // Makes a robber on foot crouch inside zones tagged "EnemyCrouchArea" and stand when he leaves.

@@ -96,6 +96,14 @@ void NpcAI::SetCrouch(bool crouch) {
     Play(crouch ? "crouch" : "idle");
 }
 
+void NpcAI::Alert() {
+    if (state_ != State::Idle || factionNum != 1) return;
+    if (engine::Transform* who = target) lastSeenAt_ = who->position();
+    state_ = State::Alerted;
+    nextShotAt_ = engine::Time::Now() + reactionTime;
+    shotsLeftInBurst_ = 0;
+}
+
 void NpcAI::StandDown() {
     state_ = State::Idle;
     if (auto* agent = GetComponent<engine::NavMeshAgent>()) agent->isStopped = true;

@@ -61,6 +61,8 @@ public:
     // Whether `point` is behind this character, close enough to be reached from there.
     bool IsBehind(engine::Vector3 point, float within = 1.6f) const;
     void SetCrouch(bool crouch);
+    // Something gave the fight away (a shot that hit it): it turns to the target as if it had seen it.
+    void Alert();
     // Goes quiet: no moving, no shooting (it died, or a cut scene holds it).
     void StandDown();
 
