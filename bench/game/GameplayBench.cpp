@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "game/core/SceneController.h"
@@ -83,6 +84,7 @@ struct Game {
         session->BeforeFirstScene([this](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
             e.AddSystem<NavStart>(nav);
+            engine::NavSystem::Get(); // the crowd steps between the two nav markers
             auto* carried = engine::GameObject::Create("SceneController");
             carried->AddComponent<game::SceneController>()->currentLevel = 1;
         });
@@ -92,6 +94,17 @@ struct Game {
         if (GameplayIndex() < 0 || !session->Start(error)) return false;
         session->engine().AddSystem<PhysicsStop>(physics);
         session->engine().AddSystem<NavStop>(nav);
+        return true;
+    }
+    // Starts the scene and plays its first `frames` frames at 60 Hz; marks the benchmark skipped
+    // when the scene does not load.
+    bool StartAndPlay(benchmark::State& state, int frames) {
+        if (!Start()) {
+            state.SkipWithError("the gameplay scene does not load");
+            return false;
+        }
+        for (int i = 0; i < frames; ++i)
+            session->Frame(1.0 / 60.0);
         return true;
     }
     ~Game() {
@@ -118,13 +131,8 @@ BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DrivingFrame(benchmark::State& state) {
     Game game("convoy-bench-frame");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
+    if (!game.StartAndPlay(state, 60)) return;
     const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 60; ++i)
-        game.session->Frame(dt);
     game::PlayerController* players = game::GameController::instance->m_playerController;
     engine::GameObject* van = players ? players->m_player() : nullptr;
     game::MyVehicleController* controls = game::MyVehicleController::instance;
@@ -155,11 +163,16 @@ void BM_DrivingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
 
-// The shares of physics and of the navigation crowd over the frames timed since `begin`.
-void Shares(benchmark::State& state, const Game& game, Clock::time_point begin, long frames) {
-    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
-    state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
-    state.counters["nav_share"] = total > 0 ? game.nav.seconds / total : 0;
+// Times one 60-Hz frame per iteration; reports the milliseconds a frame spends in the physics step
+// and in the navigation crowd's step (the frame's own cost is the benchmark's CPU time).
+void TimeFrames(benchmark::State& state, Game& game) {
+    long frames = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    for (auto _ : state) {
+        game.session->Frame(1.0 / 60.0);
+        ++frames;
+    }
+    state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
     state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
 }
 
@@ -167,12 +180,7 @@ void Shares(benchmark::State& state, const Game& game, Clock::time_point begin, 
 // and their gunmen firing (the town's traffic is off, as in a battle).
 void BM_ConvoyFrame(benchmark::State& state) {
     Game game("convoy-bench-convoy");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
-    const double dt = 1.0 / 60.0;
-    game.session->Frame(dt);
+    if (!game.StartAndPlay(state, 1)) return;
     auto* gc = game::GameController::instance.get();
     engine::GameObject* van = gc->m_playerController->m_player();
     auto* hand = van ? van->GetComponent<game::VanController>() : nullptr;
@@ -187,36 +195,16 @@ void BM_ConvoyFrame(benchmark::State& state) {
     hand->ActivateAIVehicle();
     hand->m_armouredVanController->StartAttack();
     for (int i = 0; i < 60 * 5; ++i) // under way, the gunmen firing
-        game.session->Frame(dt);
-    long frames = 0;
-    game.physics.seconds = game.nav.seconds = 0;
-    const auto begin = Clock::now();
-    for (auto _ : state) {
-        game.session->Frame(dt);
-        ++frames;
-    }
-    Shares(state, game, begin, frames);
+        game.session->Frame(1.0 / 60.0);
+    TimeFrames(state, game);
 }
 BENCHMARK(BM_ConvoyFrame)->Unit(benchmark::kMillisecond);
 
 // A frame of level 1 with all the town's traffic driving its loops.
 void BM_TrafficFrame(benchmark::State& state) {
     Game game("convoy-bench-traffic");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
-    const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 60; ++i)
-        game.session->Frame(dt);
-    long frames = 0;
-    game.physics.seconds = game.nav.seconds = 0;
-    const auto begin = Clock::now();
-    for (auto _ : state) {
-        game.session->Frame(dt);
-        ++frames;
-    }
-    Shares(state, game, begin, frames);
+    if (!game.StartAndPlay(state, 60)) return;
+    TimeFrames(state, game);
 }
 BENCHMARK(BM_TrafficFrame)->Unit(benchmark::kMillisecond);
 
