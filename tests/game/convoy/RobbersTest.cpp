@@ -14,6 +14,7 @@
 #include "kits/weapons/Damage.h"
 
 #include <cmath>
+#include <set>
 
 using namespace engine;
 
@@ -75,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Frames longer than the fire rate: a shot each frame, and the end of each burst of 3 costs one.
         BurstCase{"LongFrames", 0.25, 12, {1, 2, 3, 5, 6, 7, 9, 10, 11, 13}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Gunman, RandomExtraShotsLengthenABurstByLessThanTheirBound) {
+    gun->burstShots = 2;
+    gun->randomShots = 3;
+    const double dt = 0.25; // a shot every frame, so a burst is a run of frames with a shot
+    engine_.RunFrames(400, dt);
+    std::vector<int> bursts{1};
+    for (size_t i = 1; i < health->hitTimes.size(); ++i) {
+        if (health->hitTimes[i] - health->hitTimes[i - 1] < 1.5 * dt)
+            ++bursts.back();
+        else
+            bursts.push_back(1);
+    }
+    bursts.pop_back(); // the run may end inside a burst
+    ASSERT_GT(bursts.size(), 30u);
+    std::set<int> lengths(bursts.begin(), bursts.end());
+    EXPECT_EQ(*lengths.begin(), 2);
+    EXPECT_EQ(*lengths.rbegin(), 4);
+}
 
 TEST_F(Gunman, AWallInTheLineTakesTheShots) {
     Box("Wall", {0, 1, 10}, {6, 4, 0.5f}, 0);
