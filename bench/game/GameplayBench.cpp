@@ -8,6 +8,7 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/serialize/ReadContext.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
 #include "game/world/MyVehicleController.h"
@@ -176,8 +177,9 @@ void TimeFrames(benchmark::State& state, Game& game) {
     state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
 }
 
-// A frame of the convoy under way: the armoured van on its route, the robbers' cars chasing it
-// and their gunmen firing (the town's traffic is off, as in a battle).
+// A frame of the convoy under way: the armoured van on its route, six robbers' cars chasing it
+// (the scene's three and three more of the same kinds) and their gunmen firing (the town's traffic
+// is off, as in a battle).
 void BM_ConvoyFrame(benchmark::State& state) {
     Game game("convoy-bench-convoy");
     if (!game.StartAndPlay(state, 1)) return;
@@ -189,6 +191,17 @@ void BM_ConvoyFrame(benchmark::State& state) {
         return;
     }
     if (gc->Traffic) gc->Traffic->SetActive(false);
+    if (engine::Transform* robbers = hand->m_armouredVanController->enemyParent) {
+        std::vector<std::string> errors;
+        engine::ContentLibrary* library = engine::ContentLibrary::Current();
+        engine::ReadContext ctx("convoy bench", &errors, library);
+        const char* kinds[] = {"sedan", "pickup", "suv"};
+        for (int i = 0; i < 3 && library; ++i) {
+            engine::Template car = library->LoadTemplate(std::string("templates/convoy/robber-") + kinds[i] + ".json", ctx);
+            if (engine::GameObject* extra = engine::Instantiate(car, robbers))
+                extra->transform().SetLocalPosition({i % 2 ? -2.5f : 2.5f, -0.85f, -58.0f - 12.0f * i});
+        }
+    }
     engine::Transform* tenth = gc->VanWaypointManager->transform().GetChild(9);
     van->transform().SetPositionAndRotation(tenth->position() + engine::Vector3(0, 1, -4), tenth->rotation());
     hand->m_armouredVanController->nextPoint = 9;
@@ -197,6 +210,7 @@ void BM_ConvoyFrame(benchmark::State& state) {
     for (int i = 0; i < 60 * 5; ++i) // under way, the gunmen firing
         game.session->Frame(1.0 / 60.0);
     TimeFrames(state, game);
+    state.counters["robbers"] = static_cast<double>(hand->m_armouredVanController->enemyAgents.size());
 }
 BENCHMARK(BM_ConvoyFrame)->Unit(benchmark::kMillisecond);
 
