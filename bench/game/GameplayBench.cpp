@@ -1,6 +1,7 @@
 // The gameplay scene: loading it, and one headless frame while the cash van drives through the town
 // (with the share of the frame spent in the physics step).
 
+#include "../Paired.h"
 #include "app/host/Host.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -8,6 +9,7 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/serialize/ReadContext.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
@@ -163,6 +165,41 @@ void BM_DrivingFrame(benchmark::State& state) {
     state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+// Building the render lists of one driving frame (null backend: culling and batching only), with
+// the still scenery culled by cell (1) or every renderer walked (0).
+void BM_DrivingRenderList(benchmark::State& state) {
+    Game game("convoy-bench-render");
+    if (!game.Start()) {
+        state.SkipWithError("the gameplay scene does not load");
+        return;
+    }
+    const double dt = 1.0 / 60.0;
+    engine::RenderSystem& render = engine::RenderSystem::Get();
+    render.SetSpatialCulling(state.range(0) != 0);
+    for (int i = 0; i < 60; ++i)
+        game.session->Frame(dt);
+    game::MyVehicleController* controls = game::MyVehicleController::instance;
+    if (!controls) {
+        state.SkipWithError("no van to drive");
+        return;
+    }
+    controls->Race(true);
+    engine::Input::SetAxis("Vehicle Steer", 0.05f);
+    long frames = 0;
+    for (auto _ : state) {
+        if (++frames % 200 == 0) {
+            game.session->Frame(dt);
+        }
+        double start = bench::ThreadSeconds();
+        render.Render();
+        state.SetIterationTime(bench::ThreadSeconds() - start);
+    }
+    state.counters["considered"] = render.stats().renderersConsidered;
+    state.counters["instances"] = render.stats().instances;
+    state.counters["renderers"] = double(render.renderers().size());
+}
+BENCHMARK(BM_DrivingRenderList)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Times one 60-Hz frame per iteration; reports the milliseconds a frame spends in the physics step
 // and in the navigation crowd's step (the frame's own cost is the benchmark's CPU time).
