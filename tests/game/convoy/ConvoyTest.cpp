@@ -141,6 +141,17 @@ TEST_F(Convoy, RobbersStopAtStaggeredDistancesClosedUpAsEachDies) {
     EXPECT_TRUE(aiVan->activeInHierarchy()) << "the van drives on";
 }
 
+TEST_F(Convoy, ABattleWithoutRobbersEndsInsteadOfWaitingForEver) {
+    for (GameObject* r : robbers)
+        r->transform().SetParent(nullptr);
+    HandOverAndAttack();
+    Seconds(0.5);
+    EXPECT_EQ(blinkShown->shown, 1);
+    blinkPanel->SetActive(false);
+    Seconds(2);
+    EXPECT_EQ(blinkShown->shown, 1);
+}
+
 TEST_F(Convoy, ARobberRemovedFromTheSceneCountsAsDead) {
     HandOverAndAttack();
     Frames(1);
