@@ -22,6 +22,10 @@ void TrafficController::PauseMover(float seconds) {
     if (auto* mover = GetComponent<kits::waypoints::WaypointMover>()) mover->Pause(seconds);
 }
 
+void TrafficController::OnEnable() {
+    if (auto* mover = GetComponent<kits::waypoints::WaypointMover>()) mover->Resume();
+}
+
 void TrafficController::OnTriggerEnter(engine::Collider& other) {
     if (Blocks(other)) PauseMover(0);
 }

@@ -12,6 +12,9 @@ class TrafficController : public engine::Behaviour {
 public:
     static constexpr float ResumeAfter = 10.0f;
 
+    // Switched back on (the traffic returns after a battle), a car drives on: what stopped it may
+    // have gone while it was off, and whatever is still in front stops it again at once.
+    void OnEnable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 

@@ -93,6 +93,18 @@ TEST_F(Traffic, StopsForThePlayerInFrontAndDrivesOnTenSecondsAfterThePlayerSteps
     EXPECT_GT(MovedOver(leader, 2), 2.0f);
 }
 
+TEST_F(Traffic, SwitchedOffAndOnAgainItDrivesOnWhenNothingIsInFront) {
+    GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+    engine_.RunFor(8);
+    ASSERT_TRUE(leader->isPaused());
+    // The traffic is switched off for a battle; meanwhile the player goes.
+    leader->gameObject().SetActive(false);
+    player->transform().SetPosition({-15, 1, 40});
+    engine_.RunFor(2);
+    leader->gameObject().SetActive(true);
+    EXPECT_GT(MovedOver(leader, 2), 2.0f);
+}
+
 TEST_F(Traffic, ColliderOnAnotherLayerDoesNotStopIt) {
     Box("Litter", {-15, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, 0)->GetComponent<BoxCollider>()->SetIsTrigger(true);
     engine_.RunFor(5);
