@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/world/EnemyVehicleAI.h"
 #include "game/fps/ArmouredGunController.h"
+#include "game/weapons/ArmouredWeaponEffects.h"
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleAttack.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
@@ -98,6 +99,9 @@ TEST_F(Gunman, RandomExtraShotsLengthenABurstByLessThanTheirBound) {
 
 TEST_F(Gunman, AWallInTheLineTakesTheShots) {
     Box("Wall", {0, 1, 10}, {6, 4, 0.5f}, 0);
+    // With the player's shot effects in place, which the bullets that hit the wall go through.
+    player->AddComponent<game::ArmouredWeaponEffects>();
+    gun->WeaponEffectsComponent = player->GetComponent<game::ArmouredWeaponEffects>();
     engine_.RunFor(2);
     EXPECT_GT(gun->shootStartTime, 0.0f) << "it kept firing";
     EXPECT_TRUE(health->hits.empty());
