@@ -7,7 +7,11 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/world/EnemyVehicleAI.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/fps/ArmouredGunController.h"
+#include "game/weapons/ExplosiveObject.h"
 #include "game/weapons/ArmouredWeaponEffects.h"
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleAttack.h"
@@ -234,6 +238,24 @@ TEST_F(RobberCar, HearsThePlayerAtItsNextCheckChasesAndRunsThePlayerOverOnce) {
     EXPECT_TRUE(ai->isChasing());
     EXPECT_LT(FlatDistance(agent->destination(), player->transform().position()), 1.0f);
     EXPECT_EQ(health->hits.size(), 1u);
+}
+
+TEST_F(RobberCar, AGrenadeThatHitsTheCarGoesOffAsAnExplosive) {
+    player->transform().SetPosition({55, 0, 55});
+    GameObject* car = &agent->gameObject();
+    car->AddComponent<BoxCollider>()->SetSize({2, 1.5f, 4.5f});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    engine_.RunFor(0.2);
+    agent->Stop(); // it waits where the grenade falls
+    engine_.RunFor(2);
+    GameObject* grenade = GameObject::Create("Grenade");
+    grenade->transform().SetPosition(car->transform().position() + Vector3(0, 3, 0));
+    grenade->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    grenade->AddComponent<Rigidbody>();
+    auto* explosive = grenade->AddComponent<game::ExplosiveObject>();
+    ASSERT_TRUE(explosive->isGrenade);
+    engine_.RunFor(1.5);
+    EXPECT_FALSE(explosive->isGrenade);
 }
 
 TEST_F(RobberCar, KnockedOutItStopsForGood) {
