@@ -112,6 +112,16 @@ TEST_F(Mover, SwitchedOffAndOnItHeadsOnForTheSameWaypoint) {
     EXPECT_LT(test::FlatDistance(Position(), target), before - 2) << "it drives on towards it";
 }
 
+TEST_F(Mover, OnceThroughItStopsAtTheLastWaypoint) {
+    mover->loop = false;
+    EXPECT_TRUE(RunUntil([&] { return mover->finished(); }, 40));
+    EXPECT_EQ(mover->currentWaypoint, 3);
+    const Vector3 last = route->transform().GetChild(3)->position();
+    engine.RunFor(3);
+    EXPECT_LT(test::FlatDistance(Position(), last), 3.5f);
+    EXPECT_LT(MovedOver(2), 0.05f);
+}
+
 TEST_F(Mover, WithoutWaypointsItStaysPut) {
     GameObject* empty = GameObject::Create("Empty Route");
     NavMeshAgent* other = Car("Parked", {5, Floor, 5});
