@@ -10,7 +10,9 @@
 #include "engine/serialize/Template.h"
 #include "engine/ui/Text.h"
 #include "game/core/PrefKeys.h"
+#include "game/missions/LevelsUIManager.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
+#include "kits/fps/NpcAI.h"
 
 #include <algorithm>
 #include <string>
@@ -29,10 +31,17 @@ void OpenWorldController::Reflect(engine::TypeBuilder<OpenWorldController>& t) {
     t.Field("envNo", &C::envNo);
     t.Field("enemyTemplateNo", &C::enemyTemplateNo);
     t.Field("maxBodies", &C::maxBodies);
+    t.Field("enemyHuntRange", &C::enemyHuntRange);
     t.Field("waveText", &C::waveText);
     t.Field("killsText", &C::killsText);
     t.Operation("SpawnEnemies", &C::SpawnEnemies);
     t.Operation("RemoveEnemy", &C::RemoveEnemy);
+}
+
+void OpenWorldController::Start() {
+    // No task hands free mode's player a gun: the one chosen in the weapon panel comes out now that
+    // the player is on foot.
+    if (LevelsUIManager* ui = LevelsUIManager::instance) ui->InitWeapons();
 }
 
 void OpenWorldController::OnEnable() {
@@ -84,7 +93,10 @@ void OpenWorldController::SpawnEnemies() {
         if (!point) continue;
         engine::GameObject* robber = engine::Instantiate(enemyTemplates[static_cast<size_t>(enemyTemplateNo)],
                                                          point->position(), point->rotation(), point);
-        if (robber) env.enemies.emplace_back(robber);
+        if (!robber) continue;
+        if (enemyHuntRange > 0)
+            if (auto* ai = robber->GetComponent<kits::fps::NpcAI>()) ai->huntRange = enemyHuntRange;
+        env.enemies.emplace_back(robber);
     }
     ++wave_;
     engine::EventLog::Write("free mode wave " + std::to_string(wave_) + " of " + std::to_string(env.enemies.size()) +

@@ -44,6 +44,8 @@ public:
     engine::Ref<engine::Transform> enemyParent;
     // Bodies left lying about at most; the oldest is cleared for a new one.
     int maxBodies = 8;
+    // Robbers of the waves come looking for the player from this far (0 keeps their own setting).
+    float enemyHuntRange = 0;
     // Shown on the HUD when set: "WAVE n" and the robbers put down.
     engine::Ref<engine::Text> waveText;
     engine::Ref<engine::Text> killsText;
@@ -58,6 +60,7 @@ public:
     void RemoveEnemy(engine::GameObject* enemyToRemove) override;
     void SeedRandom(uint32_t seed) { random_.seed(seed); }
 
+    void Start() override;
     void OnEnable() override;
 
     static void Reflect(engine::TypeBuilder<OpenWorldController>& t);

@@ -38,7 +38,9 @@ void NpcAI::Reflect(engine::TypeBuilder<NpcAI>& t) {
     t.Field("spreadDegrees", &NpcAI::spreadDegrees);
     t.Field("coverSearchRadius", &NpcAI::coverSearchRadius);
     t.Field("strafeDistance", &NpcAI::strafeDistance);
+    t.Field("engageRange", &NpcAI::engageRange);
     t.Field("eyeHeight", &NpcAI::eyeHeight);
+    t.Field("huntRange", &NpcAI::huntRange);
     t.Field("shotMask", &NpcAI::shotMask);
     t.Field("shotSound", &NpcAI::shotSound);
     t.Operation("CommandFollow", &NpcAI::CommandFollow);
@@ -168,7 +170,16 @@ void NpcAI::Update() {
     }
     switch (state_) {
     case State::Idle:
-        if (!seen) return;
+        if (!seen) {
+            // Hunting: head for the target along the walkable mesh, looked for again every second.
+            if (huntRange > 0 && agent && now >= nextHuntAt_ &&
+                engine::Vector3::Distance(who->position(), transform().position()) < huntRange) {
+                MoveTo(who->position());
+                Play("run");
+                nextHuntAt_ = now + 1.0f;
+            }
+            return;
+        }
         state_ = State::Alerted;
         nextShotAt_ = now + reactionTime;
         shotsLeftInBurst_ = 0;
@@ -209,8 +220,12 @@ void NpcAI::Fight(float now) {
     if (shotsLeftInBurst_ <= 0) {
         shotsLeftInBurst_ = std::uniform_int_distribution<int>(burstMin, burstMax)(random_);
         // Up from cover to shoot; or a side-step before the burst when there is none.
-        if (inCover_) SetCrouch(false);
-        else if (agent && strafeDistance > 0) {
+        const engine::Vector3 toTarget = lastSeenAt_ - transform().position();
+        if (inCover_) {
+            SetCrouch(false);
+        } else if (agent && engageRange > 0 && toTarget.Magnitude() > engageRange) {
+            MoveTo(transform().position() + toTarget.Normalized() * 6.0f);
+        } else if (agent && strafeDistance > 0) {
             strafeSide_ = -strafeSide_;
             MoveTo(transform().position() + transform().right() * (strafeSide_ * strafeDistance));
         }

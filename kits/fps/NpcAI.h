@@ -43,7 +43,13 @@ public:
     float spreadDegrees = 4;      // how far a missed shot goes wide
     float coverSearchRadius = 12;
     float strafeDistance = 3;
+    // Farther than this from its target (and out of cover), it advances between bursts instead of
+    // side-stepping; 0 never advances.
+    float engageRange = 0;
     float eyeHeight = 1.6f;
+    // A hostile within this range of its target walks to it even unseen (free mode's robbers come
+    // looking for the player); 0 waits until it sees the target.
+    float huntRange = 0;
     engine::LayerMask shotMask = engine::LayerMask::DefaultRaycastLayers();
     // The gun's report, played on the character's own audio source at every shot (optional).
     std::shared_ptr<engine::AudioClip> shotSound;
@@ -95,6 +101,7 @@ private:
     int shotsFired_ = 0;
     int strafeSide_ = 1;
     float lastSeen_ = -100;
+    float nextHuntAt_ = 0;
     engine::Vector3 lastSeenAt_;
     std::mt19937 random_{std::random_device{}()};
 };

@@ -13,6 +13,7 @@
 #include "game/world/OpenWorldController.h"
 #include "game/world/PlayerController.h"
 #include "kits/fps/NpcAI.h"
+#include "ShooterPilot.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -74,14 +75,22 @@ TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
     std::string error;
     ASSERT_TRUE(session.Start(error)) << error;
     const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 60 * 6; ++i)
+    session.Frame(dt);
+    auto* world = engine::FindObjectOfType<game::OpenWorldController>();
+    ASSERT_TRUE(world);
+    // Until a robber of the first wave has opened fire (they come looking for the player).
+    auto fired = [world] {
+        for (const auto& robber : world->openWorldEnvironments[0].enemies)
+            if (auto* ai = robber ? robber->GetComponent<kits::fps::NpcAI>() : nullptr; ai && ai->shotsFired() > 0)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 60 * 30 && !fired(); ++i)
         session.Frame(dt);
 
     auto* gc = game::GameController::instance.get();
     ASSERT_TRUE(gc);
     EXPECT_TRUE(gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS)) << "free mode is played on foot";
-    auto* world = engine::FindObjectOfType<game::OpenWorldController>();
-    ASSERT_TRUE(world);
     EXPECT_TRUE(Has("free mode wave 1")) << "log";
     EXPECT_EQ(world->envNo, 0);
     const auto& wave = world->openWorldEnvironments[0].enemies;
@@ -101,6 +110,27 @@ TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
     EXPECT_EQ(world->envNo, 1) << "the next wave, in the next environment";
     EXPECT_TRUE(Has("free mode wave 2")) << "log";
     EXPECT_EQ(world->robbersDown(), static_cast<int>(fallen.size()));
+    engine::Input::ClearScripted();
+}
+
+// A bot that only turns toward the robbers it sees, aims down the sights and taps fire puts robbers
+// down: they come looking for the player from wherever their wave starts.
+TEST_F(FreeMode, ABotFightsOffTheRobbers) {
+    app::Session session(Options());
+    ChooseFreeMode(session);
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    ShooterPilot shooter;
+    const double dt = 1.0 / 60.0;
+    session.Frame(dt);
+    auto* world = engine::FindObjectOfType<game::OpenWorldController>();
+    ASSERT_TRUE(world);
+    for (int i = 0; i < 60 * 240 && world->robbersDown() < 2; ++i) {
+        shooter.Fight();
+        session.Frame(dt);
+    }
+    shooter.Release();
+    EXPECT_GE(world->robbersDown(), 2) << "in wave " << world->wave();
     engine::Input::ClearScripted();
 }
 

@@ -4,18 +4,53 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
+#include "game/world/OpenWorldController.h"
 #include "kits/fps/FirstPersonCamera.h"
 
 #include <cmath>
+#include <vector>
 
 namespace playthrough {
 
+namespace {
+// Whether nothing but the robber himself stands between the eye and his chest (the player's own
+// body, round the eye, hides nothing).
+bool InSight(const engine::Transform& eyeOf, engine::Vector3 chest, const engine::Transform& robber) {
+    const engine::Vector3 eye = eyeOf.position();
+    const engine::Vector3 to = chest - eye;
+    const float distance = to.Magnitude();
+    float nearest = distance;
+    const engine::Transform* first = nullptr;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to / distance, distance,
+                                                                     engine::LayerMask::DefaultRaycastLayers(),
+                                                                     engine::QueryTriggerInteraction::Ignore)) {
+        // The eye's own player: everything under the object the camera sits in.
+        const engine::Transform* player = eyeOf.parent() ? eyeOf.parent() : &eyeOf;
+        bool own = false;
+        for (const engine::Transform* t = hit.transform; t && !own; t = t->parent())
+            own = t == player;
+        if (!own && hit.distance < nearest) {
+            nearest = hit.distance;
+            first = hit.transform;
+        }
+    }
+    if (!first) return true;
+    for (const engine::Transform* t = first; t; t = t->parent())
+        if (t == &robber) return true;
+    return nearest > distance - 0.4f;
+}
+} // namespace
+
 void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
+    engine::Input::SetButton("Zoom", false);
+    engine::Input::SetButton("Forward", false);
     engine::Input::SetAxis("Mouse X", 0.0f);
     engine::Input::SetAxis("Mouse Y", 0.0f);
     active_ = false;
@@ -24,10 +59,19 @@ void ShooterPilot::Release() {
 void ShooterPilot::Fight() {
     game::GameController* gc = game::GameController::instance;
     engine::GameObject* camera = gc ? gc->fpsCamera.get() : nullptr;
+    // The robbers of the fight under way: the current task's, or free mode's current wave.
+    std::vector<engine::GameObject*> robbers;
     game::LevelsController* levels = gc ? gc->m_levelController.get() : nullptr;
-    engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
-    auto* fight = task ? task->GetComponent<game::ShootingTaskController>() : nullptr;
-    if (!camera || !camera->activeInHierarchy() || !fight) {
+    engine::GameObject* task = levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
+    if (auto* fight = task ? task->GetComponent<game::ShootingTaskController>() : nullptr) {
+        for (const auto& group : fight->enemies)
+            if (group) robbers.push_back(group.get());
+    } else if (auto* world = engine::FindObjectOfType<game::OpenWorldController>();
+               world && world->envNo >= 0 && world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
+        for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
+            if (r) robbers.push_back(r.get());
+    }
+    if (!camera || !camera->activeInHierarchy() || robbers.empty()) {
         if (active_) Release();
         seen_.clear();
         return;
@@ -37,20 +81,20 @@ void ShooterPilot::Fight() {
     Seen now{engine::Time::UnscaledTime(), 0, 0, false};
     float best = 1e9f;
     const engine::Transform& view = camera->transform();
-    for (const auto& group : fight->enemies) {
-        if (!group) continue;
+    for (engine::GameObject* group : robbers) {
         for (auto* robber : group->GetComponentsInChildren<game::EnemyVehicleCharacterDamage>()) {
             if (robber->isDead) continue;
             const engine::Vector3 chest = robber->transform().position() + engine::Vector3{0, 1.25f, 0};
             const engine::Vector3 local = engine::Quaternion::Inverse(view.rotation()) * (chest - view.position());
             if (local.z <= 0.5f) continue; // behind: not on the screen
+            if (!InSight(view, chest, robber->transform())) continue;
             float yaw = 0;
             FootPilot::Bearing(*camera, chest, yaw);
             const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
             const float off = std::fabs(yaw) + std::fabs(pitch);
             if (off < best) {
                 best = off;
-                now = {now.at, yaw, pitch, true};
+                now = {now.at, yaw, pitch, true, local.Magnitude()};
             }
         }
     }
@@ -68,6 +112,8 @@ void ShooterPilot::Fight() {
         engine::Input::SetAxis("Mouse Y", 0.0f);
         turns_.push_back({now.at, maxDrag * 0.5f * perUnit, 0.0f});
         engine::Input::SetButton("Fire", false);
+        engine::Input::SetButton("Zoom", false);
+        engine::Input::SetButton("Forward", false);
         return;
     }
     float yaw = acted.yaw, pitch = acted.pitch;
@@ -86,6 +132,8 @@ void ShooterPilot::Fight() {
     const bool aimed = std::fabs(yaw) < onTarget && std::fabs(pitch) < onTarget * 2;
     tap_ = aimed && !tap_;
     engine::Input::SetButton("Fire", tap_);
+    engine::Input::SetButton("Zoom", true);
+    engine::Input::SetButton("Forward", acted.distance > closeIn && std::fabs(yaw) < 10.0f);
 }
 
 } // namespace playthrough
