@@ -67,17 +67,35 @@ void Prefs::Close() {
 }
 
 fs::path Prefs::DefaultDirectory() {
-    if (char* path = SDL_GetPrefPath("CashConvoy", "CashConvoy")) {
+    // No organisation folder: the user's data folder holds one "CashConvoy" folder, not two.
+    if (char* path = SDL_GetPrefPath("", "CashConvoy")) {
         std::string text = path;
         SDL_free(path);
         while (text.size() > 1 && text.back() == '/')
             text.pop_back();
-        return text;
+        const fs::path folder = text;
+        KeepEarlierProgress(folder);
+        return folder;
     }
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/CashConvoy";
     Log::Warning("prefs: no home folder; keeping preferences in ./CashConvoy");
     return "CashConvoy";
+}
+
+void Prefs::KeepEarlierProgress(const fs::path& folder) {
+    // Earlier builds kept the store one folder deeper, in CashConvoy/CashConvoy.
+    const fs::path earlier = folder / "CashConvoy";
+    const fs::path file = folder / PrefStore::FileName;
+    std::error_code ec;
+    if (!fs::is_regular_file(earlier / PrefStore::FileName, ec) || fs::exists(file, ec)) return;
+    fs::rename(earlier / PrefStore::FileName, file, ec);
+    if (ec) {
+        Log::Warning("prefs: could not move the saved progress from ", earlier.string(), ": ", ec.message());
+        return;
+    }
+    Log::Info("prefs: saved progress moved from ", earlier.string(), " to ", folder.string());
+    fs::remove(earlier, ec); // only when nothing else is left in it
 }
 
 fs::path Prefs::Directory() {

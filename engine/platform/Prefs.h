@@ -15,6 +15,9 @@ public:
     static void Open(const std::filesystem::path& directory);
     static void Close();
     static std::filesystem::path DefaultDirectory();
+    // Moves a store left in `folder`/CashConvoy by earlier builds up into `folder`, when `folder`
+    // has none of its own.
+    static void KeepEarlierProgress(const std::filesystem::path& folder);
     // The folder of the open store, or of the one that the next use opens.
     static std::filesystem::path Directory();
 

@@ -231,8 +231,13 @@ void TouchSystem::Draw() const {
     std::vector<const TouchControl*> visible;
     for (const TouchControl* c : controls_)
         if (c && c->visible && c->IsActiveAndEnabled()) visible.push_back(c);
-    for (const TouchControl* c : visible)
+    for (const TouchControl* c : visible) {
+        // The marks are drawn after the UI: a pop-up over the control must hide them too.
+        engine::GameObject* top = engine::UI::ElementAt(c->ScreenRect().center());
+        if (top && !top->transform().IsChildOf(c->transform()) && !c->transform().IsChildOf(top->transform()))
+            continue;
         c->Draw();
+    }
 }
 
 } // namespace kits::touch

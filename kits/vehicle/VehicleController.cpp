@@ -149,7 +149,7 @@ float VehicleController::SteerLimit(float speedMs) const {
     // The turn radius r = wheelbase / tan(angle) that gives v² / r = the allowed acceleration.
     if (maxLateralAcceleration > 0 && v > 1.0f) {
         float grip = std::atan(wheelbase_ * maxLateralAcceleration / (v * v)) * Mathf::Rad2Deg;
-        limit = std::min(limit, std::max(grip, highSpeedSteerAngle * 0.5f));
+        limit = std::min(limit, grip);
     }
     return std::max(limit, 0.0f);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/missions/GameController.h"
@@ -245,6 +246,13 @@ void Autopilot::TurnWheel(float steer) {
 }
 
 void Autopilot::Hold(int finger, engine::GameObject* control, bool down, bool& held) {
+    // A pedal hidden under the finger (a change of vehicle) let go of it: lift and press again.
+    if (held && down && control)
+        if (auto* pedal = control->GetComponentInChildren<engine::Selectable>(); pedal && !pedal->IsPressed()) {
+            engine::UI::InjectPointer(engine::PointerEvent::Up(finger, CentreOf(*control)));
+            held = false;
+            return;
+        }
     if (down == held) return;
     if (down && (!control || !control->activeInHierarchy())) return;
     const engine::Vector2 at = control ? CentreOf(*control) : engine::Vector2{};

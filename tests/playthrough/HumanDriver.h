@@ -21,7 +21,7 @@ public:
 
     double reactionDelay = 0.25; // s between seeing and acting
     float cruiseSpeed = 12.0f;   // m/s on a straight road
-    float cornerSpeed = 6.0f;    // m/s through a turn
+    float cornerSpeed = 5.5f;    // m/s through a turn
     float turnBearing = 62.0f;   // degrees off the heading where it turns off toward the target
     float aimBearing = 30.0f;    // closer to the heading than this it drives straight at the target
 

@@ -84,12 +84,33 @@ TEST_F(PrefsTest, ValuesGoToTheOpenedFolderAndComeBackAfterClose) {
     EXPECT_FALSE(Prefs::HasKey("UserConsent"));
 }
 
+TEST_F(PrefsTest, ProgressLeftInTheEarlierDoubleFolderMovesUp) {
+    const auto folder = dir / "data";
+    Prefs::Open(folder / "CashConvoy");
+    Prefs::SetInt("LevelsUnlocked", 3);
+    Prefs::Close();
+    Prefs::KeepEarlierProgress(folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / "CashConvoy"));
+    Prefs::Open(folder);
+    EXPECT_EQ(Prefs::GetInt("LevelsUnlocked"), 3);
+    Prefs::SetInt("LevelsUnlocked", 4);
+    Prefs::Close();
+    // A store of its own is never replaced by an earlier one.
+    Prefs::Open(folder / "CashConvoy");
+    Prefs::SetInt("LevelsUnlocked", 1);
+    Prefs::Close();
+    Prefs::KeepEarlierProgress(folder);
+    Prefs::Open(folder);
+    EXPECT_EQ(Prefs::GetInt("LevelsUnlocked"), 4);
+    Prefs::Close();
+}
+
 TEST_F(PrefsTest, TheDefaultFolderIsTheUsersDataFolder) {
     const char* old = std::getenv("XDG_DATA_HOME");
     std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     Prefs::Close();
-    const auto expected = dir / "CashConvoy" / "CashConvoy";
+    const auto expected = dir / "CashConvoy";
     EXPECT_EQ(Prefs::DefaultDirectory(), expected);
     EXPECT_EQ(Prefs::Directory(), expected);
     Prefs::SetInt("RateUs", 1);

@@ -329,6 +329,29 @@ TEST_F(TouchFixture, LookPadGivesTheDragOfEachFrame) {
     EXPECT_EQ(pad->Delta(), Vector2(0, 0));
 }
 
+// The wheel's grip is drawn over the HUD, after the UI: a pop-up over the wheel must hide it.
+TEST_F(TouchFixture, APopUpOverTheWheelHidesItsGrip) {
+    SteeringWheel* wheel = Place<SteeringWheel>({0, 320, 400, 400});
+    wheel->color = Color(0.1f, 0.9f, 0.3f, 0.5f);
+    auto gripDrawn = [&] {
+        engine.Tick(kDt);
+        for (const auto& b : Draw2D::Collect())
+            for (const Quad2D& q : b.quads)
+                if (q.color == Color(0.1f, 0.9f, 0.3f, 1.0f)) return true;
+        return false;
+    };
+    EXPECT_TRUE(gripDrawn());
+    // A dimmed full-screen pop-up drawn after the wheel.
+    GameObject* popUp = GameObject::Create("PopUp", &canvas->transform());
+    auto* r = popUp->AddComponent<RectTransform>();
+    r->SetAnchors({0, 0}, {1, 1});
+    r->SetSizeDelta({0, 0});
+    popUp->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
+    EXPECT_FALSE(gripDrawn());
+    popUp->SetActive(false);
+    EXPECT_TRUE(gripDrawn());
+}
+
 TEST_F(TouchFixture, SteeringWheelTurnsClampsAndReturnsAt200DegreesASecond) {
     SteeringWheel* wheel = Place<SteeringWheel>({0, 320, 400, 400});
     // It turns about its pivot: the centre (200, 520).

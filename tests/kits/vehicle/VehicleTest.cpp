@@ -6,6 +6,7 @@
 #include "kits/vehicle/VehicleController.h"
 #include "kits/vehicle/VehicleStandardInput.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -115,6 +116,40 @@ TEST_F(Driving, PositiveSteerTurnsRight) {
 
     Drive(-1, 0.4f, 0, 0, 6.0f);
     EXPECT_LT(Mathf::DeltaAngle(start, Heading()), turned - 30.0f) << "and negative to the left";
+}
+
+TEST_F(Driving, AFullSteerPressRampsInAndLetsGoFaster) {
+    // 1.6 a second toward the lock, 3.5 back: a driver can catch it.
+    Drive(1, 0, 0, 0, 0.3f);
+    const float limit = vehicle->SteerLimit(0);
+    EXPECT_NEAR(vehicle->steerAngle(), 0.48f * limit, 0.05f * limit);
+    Drive(1, 0, 0, 0, 0.5f);
+    EXPECT_NEAR(vehicle->steerAngle(), limit, 0.01f);
+    Drive(0, 0, 0, 0, 0.2f);
+    EXPECT_NEAR(vehicle->steerAngle(), 0.3f * limit, 0.05f * limit);
+}
+
+TEST_F(Driving, TheLockNarrowsToTheTurnTheTyresHoldAtSpeed) {
+    struct Case {
+        float speedMs;
+    } cases[] = {{5}, {10}, {15}, {25}};
+    for (const auto& c : cases) {
+        const float angle = vehicle->SteerLimit(c.speedMs) * Mathf::Deg2Rad;
+        const float radius = vehicle->wheelbase() / std::tan(angle);
+        EXPECT_LE(c.speedMs * c.speedMs / radius, vehicle->maxLateralAcceleration + 0.01f) << c.speedMs;
+    }
+    EXPECT_FLOAT_EQ(vehicle->SteerLimit(0), vehicle->maxSteerAngle);
+    EXPECT_GT(vehicle->SteerLimit(5), vehicle->SteerLimit(15));
+    EXPECT_NEAR(vehicle->wheelbase(), 2.6f, 1e-4f);
+
+    // Held full right at 50 km/h the car turns without spinning out.
+    Drive(0, 1, 0, 0, 4.0f);
+    ASSERT_GT(vehicle->speedKmh(), 35.0f);
+    Drive(1, 0.5f, 0, 0, 2.0f);
+    const Vector3 v = body->velocity();
+    const Vector3 f = car->transform().forward();
+    const float slip = Vector3::Angle(Vector3(v.x, 0, v.z), Vector3(f.x, 0, f.z));
+    EXPECT_LT(slip, 12.0f) << "it slides instead of turning";
 }
 
 TEST_F(Driving, HandBrakeRequestIsTakenOnceAndStopsTheVehicle) {
