@@ -64,6 +64,7 @@ private:
     void DropWorld();
 
     std::unique_ptr<detail::NavWorld> world_;
+    static constexpr size_t kMaxSources = 4096;
     std::vector<NavMeshSource*> sources_;
     std::vector<NavMeshSettings*> settings_;
     std::vector<NavMeshAgent*> agents_;

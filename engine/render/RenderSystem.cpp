@@ -109,6 +109,21 @@ void RenderSystem::Remove(Renderer* r) {
     r->system_ = nullptr;
 }
 
+namespace {
+// Adds `item` unless `list` is full, which is an error naming the object left out.
+template <class T>
+void AddUpTo(std::vector<T*>& list, T* item, size_t most, const char* kind, const char* consequence) {
+    if (list.size() >= most) {
+        Log::Error("render: more than ", most, " ", kind, " are enabled; the one on '",
+                   item->gameObject().Path(), "' ", consequence);
+        return;
+    }
+    list.push_back(item);
+}
+} // namespace
+
+void RenderSystem::Add(Camera* c) { AddUpTo(cameras_, c, kMaxEnabledCameras, "cameras", "does not draw"); }
+void RenderSystem::Add(Light* l) { AddUpTo(lights_, l, kMaxEnabledLights, "lights", "lights nothing"); }
 void RenderSystem::Unfile(Renderer& r) {
     if (r.system_ != this || r.gridCell_ < 0) return;
     Detach(r);
@@ -208,10 +223,14 @@ void RenderSystem::BuildView(Camera& camera, RenderView& v) {
         v.fog = {s->fog, s->fogColor, s->fogStartDistance,
                  std::max(s->fogEndDistance, s->fogStartDistance + 1e-3f)};
         v.ambient = s->ambientLight;
+        v.exposure = std::max(0.0f, s->exposure);
+        v.shadowDistance = std::max(1.0f, s->shadowDistance);
     } else {
         v.sky = {};
         v.fog = {};
         v.ambient = RenderSettings().ambientLight;
+        v.exposure = 1;
+        v.shadowDistance = RenderSettings().shadowDistance;
     }
 
     // Directional lights first, then the point and spot lights that reach nearest the camera.
@@ -254,6 +273,7 @@ void RenderSystem::BuildFrame() {
     frame_.width = std::max(1, static_cast<int>(std::lround(screen.x)));
     frame_.height = std::max(1, static_cast<int>(std::lround(screen.y)));
     frame_.stats = {};
+    frame_.shadows = shadowQuality_;
     FileStillRenderers();
     auto cams = cameras();
     std::erase_if(cams,

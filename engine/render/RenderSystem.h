@@ -37,6 +37,10 @@ public:
     // The current engine's render system, added (with the null backend) if it has none.
     static RenderSystem& Get();
     static RenderSystem* Find();
+    // Each camera draws the whole scene again and each view sorts every light, so a scene that
+    // enables more than this is refused the extra ones with an error rather than left to crawl.
+    static constexpr size_t kMaxEnabledCameras = 32;
+    static constexpr size_t kMaxEnabledLights = 1024;
 
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *backend_; }
@@ -57,6 +61,10 @@ public:
     // The draw lists of the last frame.
     const RenderFrame& lastFrame() const { return frame_; }
     const FrameStats& stats() const { return frame_.stats; }
+
+    // How the sun's shadows are drawn (a player's setting; off costs nothing).
+    void SetShadowQuality(ShadowQuality q) { shadowQuality_ = q; }
+    ShadowQuality shadowQuality() const { return shadowQuality_; }
 
     // Debug overlays: lines that other areas provide, drawn in the main camera's view while their
     // channel is on.
@@ -85,14 +93,14 @@ private:
     friend class RenderSettings;
     void Add(Renderer* r);
     void Remove(Renderer* r);
+    void Add(Camera* c);
     void Unfile(Renderer& r);
     void TransformMoved(Transform& moved) override;
     void FileStillRenderers();
     void Detach(Renderer& r);
     void Rewatch(Transform& t);
-    void Add(Camera* c) { cameras_.push_back(c); }
     void Remove(Camera* c) { std::erase(cameras_, c); }
-    void Add(Light* l) { lights_.push_back(l); }
+    void Add(Light* l);
     void Remove(Light* l) { std::erase(lights_, l); }
     void Add(RenderSettings* s) { settings_.push_back(s); }
     void Remove(RenderSettings* s) { std::erase(settings_, s); }
@@ -117,6 +125,7 @@ private:
     DebugDraw debugDraw_;
     std::vector<DebugSegment> debugSegments_;
     bool viewsDrawn_ = false;
+    ShadowQuality shadowQuality_ = ShadowQuality::High;
 };
 
 } // namespace engine

@@ -214,6 +214,32 @@ TEST_F(NavMeshBuild, WorldTooLargeForTheSettingsIsAnErrorNotACrash) {
     EXPECT_GE(log.ErrorCount(), 1);
 }
 
+TEST_F(NavMeshBuild, FarFlungAndInfiniteSpansAreAnErrorNotAnOverflow) {
+    for (float far : {3e38f, -3e38f}) {
+        GameObject* o = GameObject::Create("Far");
+        o->transform().SetPosition({far, 0, -far});
+        o->AddComponent<NavMeshSource>()->size = {1, 1, 1};
+        LogCapture log;
+        EXPECT_FALSE(NavMesh::Bake());
+        EXPECT_NE(NavMesh::LastBuild().error.find("tiles; at most"), std::string::npos)
+            << NavMesh::LastBuild().error;
+        engine.DestroyImmediate(o);
+    }
+}
+
+TEST_F(NavMeshBuild, ExtraSourcesOnOneObjectAreLeftOutWithAnError) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition({5, 0, 5});
+    crate->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+    for (int i = 0; i < 250; ++i)
+        crate->AddComponent<NavMeshSource>()->walkable = false;
+    LogCapture log;
+    ASSERT_TRUE(NavMesh::Bake());
+    EXPECT_TRUE(log.Contains("'Crate' has 250 NavMeshSources; only the first is used")) << log.Text();
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f)) << "the first source still blocks";
+}
+
 // ---- the cache ----
 
 // Builds the floor (and whatever `extra` adds) in an engine of its own, as a fresh run would.
