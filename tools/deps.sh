@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: tools/deps.sh [game|test]
+# Usage: tools/deps.sh [game|test|bench]
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,11 @@ packages=(
 )
 if [ "${1:-game}" = test ]; then
     packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev xvfb xauth libgl1-mesa-dri libegl-mesa0)
+fi
+if [ "${1:-game}" = bench ]; then
+    # tools/run-benchmarks.py: the benchmarks and the plot of their results
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libgl1-mesa-dri libegl-mesa0 python3
+               python3-matplotlib)
 fi
 
 missing=()

@@ -77,6 +77,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         for (size_t k = 1; k < args.size(); ++k) {
             if (args[k] == "--check") {
                 o.checkOnly = true;
+            } else if (args[k].empty()) {
+                error = "bake-navmesh needs a folder name, got an empty one";
+                return std::nullopt;
             } else if (o.contentDir.empty() && args[k].rfind("--", 0) != 0) {
                 o.contentDir = args[k];
             } else {

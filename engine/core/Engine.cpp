@@ -589,6 +589,7 @@ void Engine::ProcessDestroys() {
                 o->componentHooks_ = 0;
                 for (const auto& c : o->components_)
                     o->componentHooks_ |= c->hooks_;
+                ++componentHooksVersion_;
             }
         }
     std::erase_if(objects_,

@@ -60,9 +60,12 @@ Component* GameObject::AddComponent(const TypeInfo& type, std::unique_ptr<Compon
     c->owner_ = this;
     c->type_ = &type;
     c->hooks_ = type.hooks;
-    componentHooks_ |= type.hooks;
     components_.push_back(std::move(component));
     Engine& engine = Engine::Current();
+    if ((componentHooks_ | type.hooks) != componentHooks_) {
+        componentHooks_ |= type.hooks;
+        ++engine.componentHooksVersion_;
+    }
     if (activeInHierarchy_ && !engine.activationSuspended()) {
         c->awoken_ = true;
         engine.RegisterHooks(c);

@@ -486,6 +486,7 @@ void WorldImpl::Place(ColliderState& cs) {
     cs.version = c.transform().version();
     BodyState* bs = FindBody(c);
     cs.body = bs;
+    cs.hooksVersion = 0; // its listeners may be others now
     // Concave meshes become hulls on bodies, so the shape depends on where it goes.
     if (cs.shapeDirty || !SameScale(cs.builtScale, AbsScale(c.transform().lossyScale())) ||
         c.Shape().kind == ColliderShape::Kind::Mesh)
@@ -798,10 +799,13 @@ namespace {
 
 // Whether a component that would receive this pair's events is there: on the collider's object or
 // on its body's.
-bool Listens(const ColliderState& cs, uint32_t hook) {
-    uint32_t hooks = cs.collider->gameObject().componentHooks();
-    if (cs.body) hooks |= cs.body->rb->gameObject().componentHooks();
-    return hooks & hook;
+bool Listens(ColliderState& cs, uint32_t hook, uint64_t version) {
+    if (cs.hooksVersion != version) {
+        cs.hooksVersion = version;
+        cs.listenerHooks = cs.collider->gameObject().componentHooks();
+        if (cs.body) cs.listenerHooks |= cs.body->rb->gameObject().componentHooks();
+    }
+    return cs.listenerHooks & hook;
 }
 
 } // namespace
@@ -810,6 +814,7 @@ void WorldImpl::CollectEvents() {
     // Touching pairs of this step, straight from the manifolds; pairs nobody listens to cost a
     // lookup of their two colliders only.
     touches.clear();
+    const uint64_t hooks = Engine::HasCurrent() ? Engine::Current().componentHooksVersion() : 0;
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -827,7 +832,7 @@ void WorldImpl::CollectEvents() {
                 lastA = ca;
                 lastB = cb;
                 uint32_t hook = ca->trigger || cb->trigger ? HookTrigger : HookCollision;
-                lastListens = Listens(*ca, hook) || Listens(*cb, hook);
+                lastListens = Listens(*ca, hook, hooks) || Listens(*cb, hook, hooks);
             }
             if (!lastListens) continue;
             Touch* t = nullptr;

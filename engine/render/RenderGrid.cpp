@@ -40,29 +40,34 @@ void RenderGrid::Insert(Renderer& r, int layer, const std::vector<StillDraw>& dr
     Cell& cell = cells_[static_cast<size_t>(it->second)];
     cell.bounds = cell.entries.empty() ? all : Union(cell.bounds, all);
     cell.layers |= 1u << (layer & 31);
+    r.gridCell_ = it->second;
+    r.gridEntry_ = cell.entries.size();
+    r.gridEntries_ = draws.size();
     for (const StillDraw& d : draws)
         cell.entries.push_back({d, &r, UINT32_MAX, layer});
-    r.gridCell_ = it->second;
 }
 
 void RenderGrid::Remove(Renderer& r) {
     if (r.gridCell_ < 0) return;
     Cell& cell = cells_[static_cast<size_t>(r.gridCell_)];
-    std::erase_if(cell.entries, [&r](const Entry& e) { return e.renderer == &r; });
+    auto first = cell.entries.begin() + static_cast<std::ptrdiff_t>(r.gridEntry_);
+    cell.entries.erase(first, first + static_cast<std::ptrdiff_t>(r.gridEntries_));
+    // Each renderer's draws stay together; those after the gap moved down.
+    for (size_t i = r.gridEntry_; i < cell.entries.size(); ++i)
+        if (i == 0 || cell.entries[i - 1].renderer != cell.entries[i].renderer) cell.entries[i].renderer->gridEntry_ = i;
     // The cell's box stays as large as it was: it still holds everything left.
     r.gridCell_ = -1;
+    r.gridEntries_ = 0;
 }
 
 bool RenderGrid::Matches(const Renderer& r, int layer, const std::vector<StillDraw>& draws) const {
-    if (r.gridCell_ < 0) return false;
+    if (r.gridCell_ < 0 || r.gridEntries_ != draws.size()) return false;
     const Cell& cell = cells_[static_cast<size_t>(r.gridCell_)];
-    size_t i = 0;
-    for (const Entry& e : cell.entries) {
-        if (e.renderer != &r) continue;
-        if (i >= draws.size() || e.layer != layer || !Same(e.draw, draws[i])) return false;
-        ++i;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const Entry& e = cell.entries[r.gridEntry_ + i];
+        if (e.layer != layer || !Same(e.draw, draws[i])) return false;
     }
-    return i == draws.size();
+    return true;
 }
 
 int RenderGrid::Collect(RenderCollector& out, LayerMask mask) {

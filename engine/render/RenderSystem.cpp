@@ -173,7 +173,7 @@ void RenderSystem::FileStillRenderers() {
             r.stillVersion_ = version;
             r.stillFrames_ = 0;
         } else if (++r.stillFrames_ >= kStillFrames) {
-            if (r.StillDraws(stillScratch_)) {
+            if (r.StillDraws(stillScratch_) && !stillScratch_.empty()) {
                 Detach(r);
                 grid_.Insert(r, r.gameObject().layer(), stillScratch_);
                 Push(filed_, &r, r.listSlot_);

@@ -62,6 +62,7 @@ private:
     // Kept by the render system: where it is in the list walked every view, or its grid cell.
     size_t listSlot_ = SIZE_MAX;
     int gridCell_ = -1;
+    size_t gridEntry_ = 0, gridEntries_ = 0; // its draws in the cell
     uint64_t stillVersion_ = 0; // its transform's version when last seen
     int stillFrames_ = 0;       // frames since that changed
 };

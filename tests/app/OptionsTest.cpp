@@ -29,6 +29,12 @@ TEST(Options, ParsesEveryFlag) {
     ASSERT_TRUE(v);
     EXPECT_EQ(v->command, Options::Command::Validate);
     EXPECT_EQ(v->contentDir, "dir");
+
+    auto bake = ParseOptions({"bake-navmesh", "--check", "dir"}, error);
+    ASSERT_TRUE(bake);
+    EXPECT_EQ(bake->command, Options::Command::BakeNavMesh);
+    EXPECT_TRUE(bake->checkOnly);
+    EXPECT_EQ(bake->contentDir, "dir");
 }
 
 TEST(Options, RejectsBadCommandLines) {
@@ -58,6 +64,9 @@ TEST(Options, RejectsBadCommandLines) {
         {{"--fly"}, "unknown option '--fly'"},
         {{"validate", "a", "b"}, "at most one folder"},
         {{"validate", ""}, "validate needs a folder name"},
+        {{"bake-navmesh", "a", "b"}, "takes --check and at most one folder"},
+        {{"bake-navmesh", "--fly"}, "takes --check and at most one folder"},
+        {{"bake-navmesh", ""}, "bake-navmesh needs a folder name"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -58,6 +58,9 @@ struct ColliderState {
     bool shapeDirty = true;
     bool queued = false; // waiting to be (re)attached
     bool hullWarned = false;
+    // The hooks of the components that would hear its events, as of the engine's hooks version.
+    uint64_t hooksVersion = 0;
+    uint32_t listenerHooks = 0;
 };
 
 struct BodyState {
