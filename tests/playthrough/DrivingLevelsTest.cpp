@@ -1,11 +1,8 @@
 #include "Autopilot.h"
-#include "app/host/Host.h"
-#include "app/host/Screenshot.h"
+#include "LevelSession.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/serialize/ContentLibrary.h"
-#include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/world/PlayerController.h"
@@ -22,15 +19,7 @@
 namespace playthrough {
 namespace {
 
-std::string ContentDir() { return (test::SourceDir() / "content").string(); }
-
-int GameplayIndex() {
-    engine::ContentLibrary library(ContentDir());
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
-    return -1;
-}
+std::string ContentDir() { return LevelSession::ContentDir(); }
 
 // What the event log said about one play of a level.
 struct Result {
@@ -54,17 +43,6 @@ std::optional<int> PrefValue(const std::string& line, const std::string& key) {
 // `screenshot`, the frame `atFrame` is drawn offscreen and written there (pictures for the docs).
 Result Play(int level, const std::string& screenshot = {}, long long atFrame = -1) {
     Result r;
-    const int scene = GameplayIndex();
-    EXPECT_GE(scene, 0) << "scenes/gameplay.json is not in the build order";
-    if (scene < 0) return r;
-    test::TempDir prefs;
-    app::Options options;
-    options.headless = true;
-    options.contentDir = ContentDir();
-    options.scene = scene;
-    options.prefsDir = prefs.path().string();
-    options.screenshotFile = screenshot;
-    options.screenshotFrame = atFrame;
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
         std::string l(line);
         r.lines.push_back(l);
@@ -78,23 +56,13 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
         if (auto v = PrefValue(l, "LevelsUnlocked")) r.unlocked = v;
     });
     {
-        app::Session session(options);
-        session.BeforeFirstScene([level](engine::Engine&) {
-            auto* carried = engine::GameObject::Create("SceneController");
-            auto* sc = carried->AddComponent<game::SceneController>();
-            sc->currentLevel = level;
-            sc->mainMenuSceneNo = 1;
-        });
-        std::string error;
-        EXPECT_TRUE(session.Start(error)) << error;
-        app::ScreenshotTaker shot(session);
-        if (shot.wanted()) shot.UseOffscreenGl();
+        LevelSession run(level, screenshot, atFrame);
         Autopilot pilot(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
         EXPECT_FALSE(pilot.problems().size());
-        const double dt = 1.0 / 60.0;
-        session.Frame(dt);
-        auto* gc = game::GameController::instance.get();
-        auto* levels = gc ? gc->m_levelController.get() : nullptr;
+        const double dt = LevelSession::kDt;
+        run.Frame();
+        auto* gc = run.gameController();
+        auto* levels = run.levels();
         EXPECT_NE(levels, nullptr);
         if (levels && level <= static_cast<int>(levels->levelTime.size()))
             r.limit = levels->levelTime[level - 1];
@@ -104,14 +72,13 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
                 pilot.Release();
             }
             if (r.finishedAt < 0) pilot.Drive();
-            shot.AfterFrame();
             if (std::getenv("PLAYTHROUGH_TRACE") && frame % 30 == 0 && gc && gc->m_playerController)
                 if (engine::GameObject* player = gc->m_playerController->m_player()) {
                     engine::Vector3 p = player->transform().position();
                     std::printf("t=%.1f %s (%.1f, %.2f, %.1f) yaw %.0f\n", frame / 60.0,
                                 player->name().c_str(), p.x, p.y, p.z, player->transform().eulerAngles().y);
                 }
-            session.Frame(dt);
+            run.Frame();
         }
         for (const auto& p : pilot.problems())
             ADD_FAILURE() << p;
@@ -125,11 +92,9 @@ Result Play(int level, const std::string& screenshot = {}, long long atFrame = -
                           (task ? task->Path() : std::string("no task"));
             }
         // Two more seconds: the completion writes come after the screen, the stars after them.
-        for (int frame = 0; frame < 120; ++frame) {
-            session.Frame(dt);
-            shot.AfterFrame();
-        }
-        EXPECT_TRUE(shot.Finish());
+        for (int frame = 0; frame < 120; ++frame)
+            run.Frame();
+        EXPECT_TRUE(run.Finish());
     }
     engine::EventLog::RemoveListener(listener);
     return r;
