@@ -82,9 +82,13 @@ std::string Tail(const LevelRun& r) {
     return tail;
 }
 
-TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
+// With keys and mouse, and with the on-screen stick and look pad.
+class OnFootLevel4 : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
     FootPilot walker;
+    walker.touch = GetParam();
     LevelRun r = Play(4, 140.0f, [&](float) {
         driver.Drive();
         walker.Walk();
@@ -93,11 +97,14 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << Tail(r);
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
-    std::printf("level 4: finished after %.1f s\n", r.finishedAt);
+    std::printf("level 4 (%s): finished after %.1f s\n", walker.touch ? "touch" : "keys", r.finishedAt);
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Touch") : std::string("Keys"); });
 
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
 // reward puts the player back on its feet with 200.
