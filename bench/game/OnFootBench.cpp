@@ -26,21 +26,13 @@ namespace {
 
 std::string ContentDir() { return std::string(CONVOY_SOURCE_DIR) + "/content"; }
 
-int GameplayIndex() {
-    engine::ContentLibrary library(ContentDir());
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
-    return -1;
-}
-
 void OnFootFrame(benchmark::State& state, bool playerComponents) {
     const auto prefs = std::filesystem::temp_directory_path() / "convoy-bench-on-foot";
     std::filesystem::create_directories(prefs);
     app::Options o;
     o.headless = true;
     o.contentDir = ContentDir();
-    o.scene = GameplayIndex();
+    o.scene = engine::ContentLibrary(ContentDir()).SceneIndex("scenes/gameplay.json");
     o.prefsDir = prefs.string();
     auto session = std::make_unique<app::Session>(o);
     session->BeforeFirstScene([](engine::Engine&) {

@@ -1,20 +1,16 @@
 #include "Autopilot.h"
 #include "FootPilot.h"
+#include "LevelSession.h"
 #include "ShooterPilot.h"
-#include "app/host/Host.h"
-#include "app/host/Screenshot.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/serialize/ContentLibrary.h"
-#include "game/core/SceneController.h"
 #include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/world/PlayerController.h"
-#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +23,7 @@
 namespace playthrough {
 namespace {
 
-std::string ContentDir() { return (test::SourceDir() / "content").string(); }
-
-int GameplayIndex() {
-    engine::ContentLibrary library(ContentDir());
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
-    return -1;
-}
+std::string ContentDir() { return LevelSession::ContentDir(); }
 
 struct LevelRun {
     std::vector<std::string> lines;
@@ -54,47 +42,24 @@ struct LevelRun {
 // Plays story level `level` from the gameplay scene; `steer` runs before every frame and works the
 // player's controls. With `screenshot`, frame `atFrame` (or the last) is written there.
 LevelRun Play(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot = {},
-         long long atFrame = -1) {
+              long long atFrame = -1) {
     LevelRun r;
-    const int scene = GameplayIndex();
-    EXPECT_GE(scene, 0);
-    if (scene < 0) return r;
-    test::TempDir prefs;
-    app::Options options;
-    options.headless = true;
-    options.contentDir = ContentDir();
-    options.scene = scene;
-    options.prefsDir = prefs.path().string();
-    options.screenshotFile = screenshot;
-    options.screenshotFrame = atFrame;
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
         r.lines.emplace_back(line);
         if (line.find("LevelCompleteScreen = true") != std::string_view::npos) r.complete = true;
     });
     {
-        app::Session session(options);
-        session.BeforeFirstScene([level](engine::Engine&) {
-            auto* carried = engine::GameObject::Create("SceneController");
-            auto* sc = carried->AddComponent<game::SceneController>();
-            sc->currentLevel = level;
-            sc->mainMenuSceneNo = 1;
-        });
-        std::string error;
-        EXPECT_TRUE(session.Start(error)) << error;
-        app::ScreenshotTaker shot(session);
-        if (shot.wanted()) shot.UseOffscreenGl();
-        const double dt = 1.0 / 60.0;
-        session.Frame(dt);
-        auto* gc = game::GameController::instance.get();
-        auto* levels = gc ? gc->m_levelController.get() : nullptr;
-        for (int frame = 0; frame < static_cast<int>(seconds / dt); ++frame) {
+        LevelSession run(level, screenshot, atFrame);
+        run.Frame();
+        game::GameController* gc = run.gameController();
+        game::LevelsController* levels = run.levels();
+        for (int frame = 0; run.started() && frame < static_cast<int>(seconds / LevelSession::kDt); ++frame) {
             const float now = engine::Time::TimeSinceLevelLoad();
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
             if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
                 r.walked = true;
             steer(now);
-            shot.AfterFrame();
-            session.Frame(dt);
+            run.Frame();
             if (r.complete && r.finishedAt >= 0 && now > r.finishedAt + 3.0f) break;
         }
         if (r.finishedAt < 0 && gc && gc->m_playerController)
@@ -105,7 +70,7 @@ LevelRun Play(int level, float seconds, const std::function<void(float)>& steer,
                           std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
             }
         engine::Input::ClearScripted();
-        EXPECT_TRUE(shot.Finish());
+        EXPECT_TRUE(run.Finish());
     }
     engine::EventLog::RemoveListener(listener);
     return r;
@@ -118,9 +83,13 @@ std::string Tail(const LevelRun& r) {
     return tail;
 }
 
-TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
+// With keys and mouse, and with the on-screen stick and look pad.
+class OnFootLevel4 : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
     FootPilot walker;
+    walker.touch = GetParam();
     LevelRun r = Play(4, 140.0f, [&](float) {
         driver.Drive();
         walker.Walk();
@@ -129,11 +98,14 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << Tail(r);
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
-    std::printf("level 4: finished after %.1f s\n", r.finishedAt);
+    std::printf("level 4 (%s): finished after %.1f s\n", walker.touch ? "touch" : "keys", r.finishedAt);
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Touch") : std::string("Keys"); });
 
 // Level 5: on foot at the bank door against four robbers; a bot that only turns the look toward
 // the robbers it sees and holds the fire button stops them all.
@@ -187,35 +159,31 @@ TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
 }
 
 // Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the
-// sights. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+// sights, a few seconds into the walk to the vault door (the drive is skipped: drawing every frame
+// offscreen is slow). Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
 TEST(DocsPictures, OnFootViewAndAiming) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
     auto steering = [](bool aim) {
-        auto driver = std::make_shared<Autopilot>(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
         auto walker = std::make_shared<FootPilot>();
-        auto onFootSince = std::make_shared<float>(-1.0f);
+        auto skipped = std::make_shared<bool>(false);
         return [=](float now) {
-            driver->Drive();
             game::GameController* gc = game::GameController::instance;
-            const bool onFoot = gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS);
-            if (onFoot && *onFootSince < 0) *onFootSince = now;
-            // A look around the forecourt first, then on toward the door.
-            if (onFoot && now < *onFootSince + 1.5f) return;
+            if (!*skipped && gc && gc->m_levelController) {
+                gc->m_levelController->ChangeTask();
+                *skipped = true;
+            }
+            // A moment to look at the forecourt, then on toward the door.
+            if (now < 1.0f) return;
             walker->Walk();
-            engine::Input::SetButton("Zoom", aim && onFoot);
+            engine::Input::SetButton("Zoom", aim);
         };
     };
-    // Find when the player is on foot, then take the frames a moment later.
-    LevelRun first = Play(4, 60.0f, steering(false));
-    long long onFootFrame = -1;
-    for (size_t i = 0; i < first.lines.size() && onFootFrame < 0; ++i)
-        if (first.lines[i].find("active Players/FPS Player = true") != std::string::npos) onFootFrame = static_cast<long long>(i);
-    ASSERT_TRUE(first.walked);
-    (void)onFootFrame;
-    const long long frame = static_cast<long long>((first.finishedAt - 3.0f) * 60.0f);
-    Play(4, 60.0f, steering(false), std::string(dir) + "/on-foot-view.png", frame);
-    Play(4, 60.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", frame);
+    constexpr long long kFrame = 200;
+    LevelRun view = Play(4, 4.0f, steering(false), std::string(dir) + "/on-foot-view.png", kFrame);
+    EXPECT_TRUE(view.walked);
+    LevelRun aiming = Play(4, 4.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", kFrame);
+    EXPECT_TRUE(aiming.walked);
 }
 
 } // namespace
