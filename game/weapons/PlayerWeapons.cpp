@@ -3,7 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
+#include "game/core/PrefKeys.h"
+#include "kits/touch/TouchControls.h"
 #include "game/fps/ArmouredGunController.h"
 #include "game/fps/ArmouredInputControl.h"
 #include "game/fps/ArmouredIronsights.h"
@@ -19,6 +22,7 @@ void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
     t.Field("m_player", &PlayerWeapons::m_player);
     t.Field("m_input", &PlayerWeapons::m_input);
     t.Field("m_walker", &PlayerWeapons::m_walker);
+    t.Field("grenadeWeapon", &PlayerWeapons::grenadeWeapon);
     t.Operation("SelectWeapon", &PlayerWeapons::SelectWeapon);
 }
 
@@ -71,6 +75,26 @@ void PlayerWeapons::OnWeaponSelected(engine::GameObject* weapon, int) {
         sights->WeaponBehaviorComponent = w;
 }
 
+// The number keys take out the guns the player owns; the grenade key takes out the grenade and,
+// pressed again, puts it back.
+void PlayerWeapons::SelectByKeys() {
+    const ArmouredInputControl* in = m_input;
+    kits::weapons::WeaponSwitcher* s = m_switcher;
+    if (!in || !s) return;
+    for (int i = 0; i < 6; ++i)
+        if (kits::touch::TouchControls::GetButtonDown("Select Weapon " + std::to_string(i + 1)) &&
+            engine::Prefs::GetInt(PrefKeys::Gun(i)) == 1)
+            SelectWeapon(i);
+    bool grenade = in->grenadeHold;
+    if (grenade && !grenadeHeld_ && grenadeWeapon >= 0 && grenadeWeapon < s->weaponCount()) {
+        if (s->currentWeapon() == grenadeWeapon)
+            s->SelectPreviousWeapon();
+        else
+            s->SelectWeapon(grenadeWeapon);
+    }
+    grenadeHeld_ = grenade;
+}
+
 void PlayerWeapons::Update() {
     ArmouredWeaponBehaviour* w = current();
     if (!w) return;
@@ -94,6 +118,7 @@ void PlayerWeapons::Update() {
         c.underWater = walker->holdingBreath;
     }
     w->controls = c;
+    SelectByKeys();
     for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
         sights->reloading = w->reloading;
 }
