@@ -609,4 +609,10 @@ std::vector<std::string> ContentLibrary::Validate(const std::filesystem::path& r
     return errors;
 }
 
+int ContentLibrary::SceneIndex(std::string_view scenePath) const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i] == scenePath) return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace engine

@@ -49,6 +49,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<std::string>& scenePaths() const { return scenes_; }
+    // The build index of a scene file ("scenes/gameplay.json"); -1 when the build order lacks it.
+    int SceneIndex(std::string_view scenePath) const;
     bool IsKnownTag(const std::string& tag) const;
     // Resolves a content-relative path. Refuses absolute paths and paths that climb out of the folder.
     std::filesystem::path Resolve(const std::string& relative, ReadContext* ctx = nullptr) const;

@@ -1,18 +1,15 @@
 #include "Autopilot.h"
 #include "FootPilot.h"
-#include "app/host/Host.h"
-#include "app/host/Screenshot.h"
+#include "LevelSession.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/serialize/ContentLibrary.h"
-#include "game/core/SceneController.h"
 #include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
+#include "game/missions/LevelsUIManager.h"
 #include "game/world/PlayerController.h"
-#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +22,7 @@
 namespace playthrough {
 namespace {
 
-std::string ContentDir() { return (test::SourceDir() / "content").string(); }
-
-int GameplayIndex() {
-    engine::ContentLibrary library(ContentDir());
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
-    return -1;
-}
+std::string ContentDir() { return LevelSession::ContentDir(); }
 
 struct LevelRun {
     std::vector<std::string> lines;
@@ -52,47 +41,24 @@ struct LevelRun {
 // Plays story level `level` from the gameplay scene; `steer` runs before every frame and works the
 // player's controls. With `screenshot`, frame `atFrame` (or the last) is written there.
 LevelRun Play(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot = {},
-         long long atFrame = -1) {
+              long long atFrame = -1) {
     LevelRun r;
-    const int scene = GameplayIndex();
-    EXPECT_GE(scene, 0);
-    if (scene < 0) return r;
-    test::TempDir prefs;
-    app::Options options;
-    options.headless = true;
-    options.contentDir = ContentDir();
-    options.scene = scene;
-    options.prefsDir = prefs.path().string();
-    options.screenshotFile = screenshot;
-    options.screenshotFrame = atFrame;
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
         r.lines.emplace_back(line);
         if (line.find("LevelCompleteScreen = true") != std::string_view::npos) r.complete = true;
     });
     {
-        app::Session session(options);
-        session.BeforeFirstScene([level](engine::Engine&) {
-            auto* carried = engine::GameObject::Create("SceneController");
-            auto* sc = carried->AddComponent<game::SceneController>();
-            sc->currentLevel = level;
-            sc->mainMenuSceneNo = 1;
-        });
-        std::string error;
-        EXPECT_TRUE(session.Start(error)) << error;
-        app::ScreenshotTaker shot(session);
-        if (shot.wanted()) shot.UseOffscreenGl();
-        const double dt = 1.0 / 60.0;
-        session.Frame(dt);
-        auto* gc = game::GameController::instance.get();
-        auto* levels = gc ? gc->m_levelController.get() : nullptr;
-        for (int frame = 0; frame < static_cast<int>(seconds / dt); ++frame) {
+        LevelSession run(level, screenshot, atFrame);
+        run.Frame();
+        game::GameController* gc = run.gameController();
+        game::LevelsController* levels = run.levels();
+        for (int frame = 0; run.started() && frame < static_cast<int>(seconds / LevelSession::kDt); ++frame) {
             const float now = engine::Time::TimeSinceLevelLoad();
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
             if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
                 r.walked = true;
             steer(now);
-            shot.AfterFrame();
-            session.Frame(dt);
+            run.Frame();
             if (r.complete && r.finishedAt >= 0 && now > r.finishedAt + 3.0f) break;
         }
         if (r.finishedAt < 0 && gc && gc->m_playerController)
@@ -103,7 +69,7 @@ LevelRun Play(int level, float seconds, const std::function<void(float)>& steer,
                           std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
             }
         engine::Input::ClearScripted();
-        EXPECT_TRUE(shot.Finish());
+        EXPECT_TRUE(run.Finish());
     }
     engine::EventLog::RemoveListener(listener);
     return r;
@@ -131,6 +97,40 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
+}
+
+// Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
+// reward puts the player back on its feet with 200.
+TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
+    Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
+    float onFootAt = -1.0f;
+    bool shot = false, rewarded = false;
+    game::ArmouredGunController* player = nullptr;
+    LevelRun r = Play(4, 45.0f, [&](float) {
+        // The offer pauses the game: this player's clock is the real one.
+        const float now = engine::Time::UnscaledTime();
+        driver.Drive();
+        game::GameController* gc = game::GameController::instance;
+        if (!gc || !gc->m_playerController || !gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS)) return;
+        if (onFootAt < 0) onFootAt = now;
+        engine::GameObject* body = game::PlayerController::FirstPersonPlayerObject(*gc->m_playerController->current());
+        player = body ? body->GetComponent<game::ArmouredGunController>() : nullptr;
+        if (!player) return;
+        if (!shot && now > onFootAt + 1.0f) {
+            player->ApplyDamage(player->hitPoints + 5.0f);
+            shot = true;
+        }
+        if (shot && !rewarded && now > onFootAt + 6.0f) {
+            EXPECT_FALSE(player->alive());
+            if (game::LevelsUIManager* ui = game::LevelsUIManager::instance) ui->GetHealthReward();
+            rewarded = true;
+            EXPECT_EQ(player->hitPoints, 200.0f);
+        }
+    });
+    ASSERT_TRUE(shot) << Tail(r);
+    EXPECT_TRUE(r.Has("player died")) << Tail(r);
+    EXPECT_TRUE(r.Has("BulletRewardedVideoScreen = true")) << Tail(r);
+    EXPECT_TRUE(r.Has("health 200 of 130")) << Tail(r);
 }
 
 // Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the

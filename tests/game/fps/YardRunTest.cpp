@@ -9,19 +9,11 @@
 
 namespace {
 
-int YardIndex() {
-    engine::ContentLibrary library(test::SourceDir() / "content");
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/yard.json") return static_cast<int>(i);
-    return -1;
-}
-
 // The game program plays the on-foot yard headless with a script of the player's buttons.
 TEST(YardRun, WalkingOffTheHighLedgeShowsTheHealthDropInTheLog) {
     const std::filesystem::path convoy = test::BinaryDir() / "app/convoy";
     ASSERT_TRUE(std::filesystem::exists(convoy)) << convoy;
-    const int scene = YardIndex();
+    const int scene = engine::ContentLibrary(test::SourceDir() / "content").SceneIndex("scenes/yard.json");
     ASSERT_GE(scene, 0) << "scenes/yard.json is not in the build order";
     test::TempDir prefs;
     const std::string command = convoy.string() + " --headless --scene " + std::to_string(scene) + " --prefs " +

@@ -1,0 +1,75 @@
+// The on-foot HUD of the yard scene worked by touch: the move stick walks, the look pad turns the
+// view, the jump button jumps.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputDevices.h"
+#include "engine/render/Draw2D.h"
+#include "engine/serialize/ContentLibrary.h"
+#include "engine/ui/UI.h"
+#include "game/fps/ArmouredRigidbody.h"
+#include "kits/fps/FirstPersonCamera.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace engine;
+
+class OnFootHud : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Draw2D::SetScreenSize({1280, 720});
+        InputDevices::SetScreenSize({1280, 720});
+        engine.SetSceneSource(std::make_unique<ContentLibrary>(test::SourceDir() / "content"));
+        const int yard = ContentLibrary::Current()->SceneIndex("scenes/yard.json");
+        ASSERT_GE(yard, 0);
+        ASSERT_TRUE(engine.LoadSceneNow(yard));
+        Run(60);
+        GameObject* body = GameObject::Find("FPS Player/Player");
+        ASSERT_NE(body, nullptr);
+        walker = body->GetComponent<game::ArmouredRigidbody>();
+        look = GameObject::Find("FPS Player/FPS Camera")->GetComponent<kits::fps::FirstPersonCamera>();
+        ASSERT_TRUE(walker && look);
+    }
+    void Run(int frames) { engine.RunFrames(frames, 1.0 / 50.0); }
+    // Screen pixels, origin top left, on a 1280 x 720 screen.
+    static void Touch(int id, PointerEvent::Phase phase, Vector2 at) { UI::InjectPointer({phase, id, at, false}); }
+
+    Engine engine;
+    game::ArmouredRigidbody* walker = nullptr;
+    kits::fps::FirstPersonCamera* look = nullptr;
+};
+
+TEST_F(OnFootHud, TheLookPadTurnsTheView) {
+    const float yaw = look->yaw();
+    Touch(1, PointerEvent::Phase::Down, {900, 300});
+    for (int i = 1; i <= 10; ++i) {
+        Touch(1, PointerEvent::Phase::Move, {900.0f + 10.0f * i, 300});
+        Run(1);
+    }
+    Touch(1, PointerEvent::Phase::Up, {1000, 300});
+    Run(1);
+    EXPECT_GT(Mathf::DeltaAngle(yaw, look->yaw()), 5.0f) << "a drag to the right turns right";
+}
+
+TEST_F(OnFootHud, TheJumpButtonJumpsAndTheStickWalks) {
+    // JUMP sits at 960..1070 x 570..680.
+    Touch(2, PointerEvent::Phase::Down, {1015, 625});
+    Run(2);
+    Touch(2, PointerEvent::Phase::Up, {1015, 625});
+    Run(2);
+    EXPECT_TRUE(walker->jumping);
+    Run(80);
+    // The stick (40..250 x 470..680): pushed up, the player walks forward.
+    Touch(3, PointerEvent::Phase::Down, {145, 575});
+    Touch(3, PointerEvent::Phase::Move, {145, 480});
+    Run(10);
+    EXPECT_GT(walker->inputY, 0.5f);
+    EXPECT_TRUE(walker->moving);
+    Touch(3, PointerEvent::Phase::Up, {145, 480});
+}
+
+} // namespace
