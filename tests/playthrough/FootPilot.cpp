@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UI.h"
 #include "game/fps/ArmouredRigidbody.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
@@ -22,10 +23,61 @@ bool FootPilot::Bearing(engine::GameObject& camera, engine::Vector3 target, floa
     return true;
 }
 
+namespace {
+
+// The on-foot HUD on a 1280 x 720 screen: a spot of the look pad clear of the buttons, the stick's
+// centre and how far a finger pushes it.
+constexpr float kPadY = 300.0f, kPadLeft = 700.0f, kPadRight = 1100.0f;
+constexpr engine::Vector2 kStick{145.0f, 575.0f};
+constexpr float kStickPush = 90.0f;
+constexpr int kPadFinger = 7, kStickFinger = 8;
+// The look pad gives a tenth of a look unit per pixel of drag.
+constexpr float kPixelsPerLookUnit = 10.0f;
+
+void Touch(int finger, engine::PointerEvent::Phase phase, engine::Vector2 at) {
+    engine::UI::InjectPointer({phase, finger, at, false});
+}
+
+} // namespace
+
+void FootPilot::Look(float drag) {
+    if (!touch) {
+        engine::Input::SetAxis("Mouse X", drag);
+        return;
+    }
+    if (padX_ < 0.0f) {
+        padX_ = (kPadLeft + kPadRight) * 0.5f;
+        Touch(kPadFinger, engine::PointerEvent::Phase::Down, {padX_, kPadY});
+    }
+    padX_ += drag * kPixelsPerLookUnit;
+    Touch(kPadFinger, engine::PointerEvent::Phase::Move, {padX_, kPadY});
+    // At the pad's edge the finger lifts and starts again from the middle.
+    if (padX_ < kPadLeft || padX_ > kPadRight) {
+        Touch(kPadFinger, engine::PointerEvent::Phase::Up, {padX_, kPadY});
+        padX_ = -1.0f;
+    }
+}
+
+void FootPilot::Move(bool forward) {
+    if (!touch) {
+        engine::Input::SetButton("Forward", forward);
+        return;
+    }
+    if (!stickDown_) {
+        Touch(kStickFinger, engine::PointerEvent::Phase::Down, kStick);
+        stickDown_ = true;
+    }
+    Touch(kStickFinger, engine::PointerEvent::Phase::Move, forward ? kStick - engine::Vector2{0, kStickPush} : kStick);
+}
+
 void FootPilot::Release() {
     engine::Input::SetButton("Forward", false);
     engine::Input::SetButton("Jump", false);
     engine::Input::SetAxis("Mouse X", 0.0f);
+    if (padX_ >= 0.0f) Touch(kPadFinger, engine::PointerEvent::Phase::Up, {padX_, kPadY});
+    if (stickDown_) Touch(kStickFinger, engine::PointerEvent::Phase::Up, kStick);
+    padX_ = -1.0f;
+    stickDown_ = false;
     walking_ = false;
 }
 
@@ -59,9 +111,9 @@ void FootPilot::Walk() {
     auto* look = camera->GetComponent<kits::fps::FirstPersonCamera>();
     const float perUnit = look && look->sensitivity > 0.0f ? look->sensitivity : 1.0f;
     const float drag = engine::Mathf::Clamp(acted * turnShare / perUnit, -maxDrag, maxDrag);
-    engine::Input::SetAxis("Mouse X", drag);
+    Look(drag);
     const bool ahead = std::fabs(acted) < 30.0f;
-    engine::Input::SetButton("Forward", ahead);
+    Move(ahead);
 
     const engine::Vector3 p = body->transform().position();
     const float moved = (engine::Vector3{p.x, 0, p.z} - engine::Vector3{lastPosition_.x, 0, lastPosition_.z}).Magnitude();

@@ -22,12 +22,17 @@ public:
     // What a person sees: the marker's bearing from the view's centre, in degrees, right positive.
     static bool Bearing(engine::GameObject& camera, engine::Vector3 target, float& degrees);
 
+    // Works the on-screen stick and look pad with touches instead of the keyboard and mouse.
+    bool touch = false;
     float reactionSeconds = 0.25f;
     // Share of the bearing turned in one frame's drag, and the largest drag.
     float turnShare = 0.25f;
     float maxDrag = 4.0f;
 
 private:
+    void Look(float drag);
+    void Move(bool forward);
+
     struct Seen {
         float at, bearing;
     };
@@ -35,6 +40,9 @@ private:
     engine::Vector3 lastPosition_;
     float stuckFor_ = 0.0f;
     bool walking_ = false;
+    // The touches: where the finger on the look pad is, whether the one on the stick is down.
+    float padX_ = -1.0f;
+    bool stickDown_ = false;
 };
 
 } // namespace playthrough

@@ -82,9 +82,13 @@ std::string Tail(const LevelRun& r) {
     return tail;
 }
 
-TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
+// With keys and mouse, and with the on-screen stick and look pad.
+class OnFootLevel4 : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
     FootPilot walker;
+    walker.touch = GetParam();
     LevelRun r = Play(4, 140.0f, [&](float) {
         driver.Drive();
         walker.Walk();
@@ -93,11 +97,14 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << Tail(r);
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
-    std::printf("level 4: finished after %.1f s\n", r.finishedAt);
+    std::printf("level 4 (%s): finished after %.1f s\n", walker.touch ? "touch" : "keys", r.finishedAt);
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Touch") : std::string("Keys"); });
 
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
 // reward puts the player back on its feet with 200.
@@ -134,35 +141,31 @@ TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
 }
 
 // Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the
-// sights. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+// sights, a few seconds into the walk to the vault door (the drive is skipped: drawing every frame
+// offscreen is slow). Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
 TEST(DocsPictures, OnFootViewAndAiming) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
     auto steering = [](bool aim) {
-        auto driver = std::make_shared<Autopilot>(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
         auto walker = std::make_shared<FootPilot>();
-        auto onFootSince = std::make_shared<float>(-1.0f);
+        auto skipped = std::make_shared<bool>(false);
         return [=](float now) {
-            driver->Drive();
             game::GameController* gc = game::GameController::instance;
-            const bool onFoot = gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS);
-            if (onFoot && *onFootSince < 0) *onFootSince = now;
-            // A look around the forecourt first, then on toward the door.
-            if (onFoot && now < *onFootSince + 1.5f) return;
+            if (!*skipped && gc && gc->m_levelController) {
+                gc->m_levelController->ChangeTask();
+                *skipped = true;
+            }
+            // A moment to look at the forecourt, then on toward the door.
+            if (now < 1.0f) return;
             walker->Walk();
-            engine::Input::SetButton("Zoom", aim && onFoot);
+            engine::Input::SetButton("Zoom", aim);
         };
     };
-    // Find when the player is on foot, then take the frames a moment later.
-    LevelRun first = Play(4, 60.0f, steering(false));
-    long long onFootFrame = -1;
-    for (size_t i = 0; i < first.lines.size() && onFootFrame < 0; ++i)
-        if (first.lines[i].find("active Players/FPS Player = true") != std::string::npos) onFootFrame = static_cast<long long>(i);
-    ASSERT_TRUE(first.walked);
-    (void)onFootFrame;
-    const long long frame = static_cast<long long>((first.finishedAt - 3.0f) * 60.0f);
-    Play(4, 60.0f, steering(false), std::string(dir) + "/on-foot-view.png", frame);
-    Play(4, 60.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", frame);
+    constexpr long long kFrame = 200;
+    LevelRun view = Play(4, 4.0f, steering(false), std::string(dir) + "/on-foot-view.png", kFrame);
+    EXPECT_TRUE(view.walked);
+    LevelRun aiming = Play(4, 4.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", kFrame);
+    EXPECT_TRUE(aiming.walked);
 }
 
 } // namespace
