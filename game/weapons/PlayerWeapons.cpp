@@ -89,10 +89,11 @@ void PlayerWeapons::SelectByKeys() {
     const ArmouredInputControl* in = m_input;
     kits::weapons::WeaponSwitcher* s = m_switcher;
     if (!in || !s) return;
-    for (int i = 0; i < 6; ++i)
-        if (kits::touch::TouchControls::GetButtonDown("Select Weapon " + std::to_string(i + 1)) &&
-            engine::Prefs::GetInt(PrefKeys::Gun(i)) == 1)
-            SelectWeapon(i);
+    // Slot 0 of the switcher is empty hands, so the shop's gun i is weapon i + 1, as on the HUD.
+    for (int gun = 0; gun < 6; ++gun)
+        if (kits::touch::TouchControls::GetButtonDown("Select Weapon " + std::to_string(gun + 1)) &&
+            engine::Prefs::GetInt(PrefKeys::Gun(gun)) == 1)
+            SelectWeapon(gun + 1);
     bool grenade = in->grenadeHold;
     if (grenade && !grenadeHeld_ && grenadeWeapon >= 0 && grenadeWeapon < s->weaponCount()) {
         if (s->currentWeapon() == grenadeWeapon)

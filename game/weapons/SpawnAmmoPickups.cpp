@@ -84,7 +84,8 @@ void RequestAmmoPickup(ArmouredWeaponBehaviour& weapon) {
     } else {
         spawner = engine::Engine::Current().FindObjectOfType<SpawnAmmoPickups>();
     }
-    if (spawner) spawner->SpawnPickup(weapon.weaponNumber);
+    // Weapon 0 is empty hands: the shop's gun i is weapon i + 1.
+    if (spawner) spawner->SpawnPickup(std::max(0, weapon.weaponNumber - 1));
 }
 
 void AmmoIndicator::Reflect(engine::TypeBuilder<AmmoIndicator>& t) {
