@@ -1,6 +1,7 @@
 #include "Autopilot.h"
 #include "FootPilot.h"
 #include "LevelSession.h"
+#include "ShooterPilot.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -105,6 +106,23 @@ TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
 
 INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
                          [](const auto& info) { return info.param ? std::string("Touch") : std::string("Keys"); });
+
+// Level 5: on foot at the bank door against four robbers; a bot that only turns the look toward
+// the robbers it sees and holds the fire button stops them all.
+TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
+    ShooterPilot shooter;
+    LevelRun r = Play(5, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 5 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    EXPECT_TRUE(r.complete);
+    int down = 0;
+    for (const auto& l : r.lines)
+        down += l.find("robber down") != std::string::npos;
+    EXPECT_EQ(down, 4) << Tail(r);
+    std::printf("level 5: finished after %.1f s\n", r.finishedAt);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
 
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
 // reward puts the player back on its feet with 200.
