@@ -72,4 +72,21 @@ TEST_F(OnFootHud, TheJumpButtonJumpsAndTheStickWalks) {
     Touch(3, PointerEvent::Phase::Up, {145, 480});
 }
 
+TEST_F(OnFootHud, TheHelpButtonShowsAndHidesTheControls) {
+    GameObject* help = GameObject::Find("Yard UI/On Foot Controls/Help");
+    ASSERT_NE(help, nullptr);
+    Transform* found = help->transform().Find("Panel");
+    ASSERT_NE(found, nullptr);
+    GameObject* panel = &found->gameObject();
+    EXPECT_FALSE(panel->activeSelf());
+    // "?" sits at 970..1030 x 145..205.
+    for (bool shown : {true, false}) {
+        Touch(4, PointerEvent::Phase::Down, {1000, 175});
+        Run(2);
+        Touch(4, PointerEvent::Phase::Up, {1000, 175});
+        Run(2);
+        EXPECT_EQ(panel->activeSelf(), shown);
+    }
+}
+
 } // namespace
