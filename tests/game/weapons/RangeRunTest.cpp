@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -51,6 +52,28 @@ TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
     EXPECT_NE(out.find("killed Dummy 100 m with sniper"), std::string::npos);
     // Each gun's hits land on what it was aimed at or around it, never on its own spent cases.
     EXPECT_EQ(out.find("hit Shell"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The range scene is the yard as it is, with the player standing at the range's firing line: it
+// must not drift from the yard when the yard changes.
+TEST(RangeScene, IsTheYardWithThePlayerAtTheFiringLine) {
+    auto yard = nlohmann::json::parse(test::ReadFile(test::SourceDir() / "content/scenes/yard.json"));
+    auto range = nlohmann::json::parse(test::ReadFile(test::SourceDir() / "content/scenes/range.json"));
+    bool placed = false;
+    for (auto& o : range["objects"])
+        if (o.value("template", "") == "templates/fps/player.json") {
+            EXPECT_EQ(o["transform"]["position"], nlohmann::json::parse("[-39.2, 0, 30]"));
+            placed = true;
+            for (auto& y : yard["objects"])
+                if (y.value("template", "") == "templates/fps/player.json") y["transform"] = o["transform"];
+        }
+    EXPECT_TRUE(placed);
+    yard["name"] = range["name"];
+    EXPECT_EQ(yard, range) << "make scenes/range.json again from scenes/yard.json";
 }
 
 } // namespace
