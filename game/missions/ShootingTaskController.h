@@ -11,8 +11,9 @@ namespace game {
 class ShootingTaskController : public engine::Behaviour {
     CONVOY_COMPONENT(ShootingTaskController, engine::Behaviour)
 public:
-    // The on-foot player's weapon for the fight.
-    static constexpr int TaskWeapon = 4;
+    // The on-foot player's weapon for the fight: the M4 carbine (weapon 0 is empty hands, so the
+    // shop's gun i is weapon i + 1).
+    static constexpr int TaskWeapon = 5;
 
     engine::Ref<engine::Transform> enemiesParent;
     std::vector<engine::Ref<engine::GameObject>> enemies;

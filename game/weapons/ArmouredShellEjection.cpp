@@ -54,10 +54,7 @@ void ArmouredShellEjection::Update() {
     if (now > shellRemovalTime) {
         if (transform().parent()) transform().SetParent(nullptr, true);
         int entry = WeaponBehaviorComponent ? WeaponBehaviorComponent->shellRBPoolIndex : RBPoolIndex;
-        if (kits::weapons::ObjectPool* pool = kits::weapons::ObjectPool::instance.get())
-            pool->RecyclePooledObject(entry, &gameObject());
-        else
-            gameObject().SetActive(false);
+        kits::weapons::ObjectPool::Return(gameObject(), entry);
     }
 }
 

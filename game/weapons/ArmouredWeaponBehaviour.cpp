@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace game {
 
@@ -215,6 +216,8 @@ void ArmouredWeaponBehaviour::InitializeWeapon() {
     reloadRefused_ = doReload && bulletsToReload < 1;
     if (reloadRefused_)
         engine::Log::Error("weapon '", GunName(), "': bulletsToReload is 0, so it cannot reload; reloads are refused");
+    // The same gun sprays the same way every run, so scripted runs and replays repeat exactly.
+    random_.seed(static_cast<uint32_t>(std::hash<std::string>{}(GunName())) ^ static_cast<uint32_t>(weaponNumber));
     shotSpreadAmt = shotSpread;
     firingPauseMinimumTime = fireRate;
     recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.4f;
@@ -584,9 +587,10 @@ void ArmouredWeaponBehaviour::HitObject(const engine::RaycastHit& hit, engine::V
     d.fromPlayer = true;
     d.melee = meleeAttack;
     kits::weapons::HitResult r = kits::weapons::DeliverHit(*target, d);
+    ++tally_.hits;
+    engine::EventLog::Write("hit " + target->name() + " (" + (r.targets > 0 ? r.firstTarget : target->tag().c_str()) +
+                            ") with " + GunName());
     if (r.targets > 0) {
-        ++tally_.hits;
-        engine::EventLog::Write("hit " + std::string(r.firstTarget) + " " + target->name() + " with " + GunName());
         if (r.killed) {
             ++tally_.kills;
             engine::EventLog::Write("killed " + target->name() + " with " + GunName());

@@ -3,7 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
+#include "game/core/PrefKeys.h"
+#include "kits/touch/TouchControls.h"
 #include "game/fps/ArmouredGunController.h"
 #include "game/fps/ArmouredInputControl.h"
 #include "game/fps/ArmouredIronsights.h"
@@ -20,6 +23,7 @@ void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
     t.Field("m_player", &PlayerWeapons::m_player);
     t.Field("m_input", &PlayerWeapons::m_input);
     t.Field("m_walker", &PlayerWeapons::m_walker);
+    t.Field("grenadeWeapon", &PlayerWeapons::grenadeWeapon);
     t.Operation("SelectWeapon", &PlayerWeapons::SelectWeapon);
 }
 
@@ -79,6 +83,27 @@ void PlayerWeapons::OnWeaponSelected(engine::GameObject* weapon, int) {
         sights->WeaponBehaviorComponent = w;
 }
 
+// The number keys take out the guns the player owns; the grenade key takes out the grenade and,
+// pressed again, puts it back.
+void PlayerWeapons::SelectByKeys() {
+    const ArmouredInputControl* in = m_input;
+    kits::weapons::WeaponSwitcher* s = m_switcher;
+    if (!in || !s) return;
+    // Slot 0 of the switcher is empty hands, so the shop's gun i is weapon i + 1, as on the HUD.
+    for (int gun = 0; gun < 6; ++gun)
+        if (kits::touch::TouchControls::GetButtonDown("Select Weapon " + std::to_string(gun + 1)) &&
+            engine::Prefs::GetInt(PrefKeys::Gun(gun)) == 1)
+            SelectWeapon(gun + 1);
+    bool grenade = in->grenadeHold;
+    if (grenade && !grenadeHeld_ && grenadeWeapon >= 0 && grenadeWeapon < s->weaponCount()) {
+        if (s->currentWeapon() == grenadeWeapon)
+            s->SelectPreviousWeapon();
+        else
+            s->SelectWeapon(grenadeWeapon);
+    }
+    grenadeHeld_ = grenade;
+}
+
 void PlayerWeapons::Update() {
     ArmouredWeaponBehaviour* w = current();
     if (!w) return;
@@ -102,6 +127,7 @@ void PlayerWeapons::Update() {
         c.underWater = walker->holdingBreath;
     }
     w->controls = c;
+    SelectByKeys();
     for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
         sights->reloading = w->reloading;
 }

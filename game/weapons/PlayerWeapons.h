@@ -24,6 +24,7 @@ public:
     engine::Ref<ArmouredGunController> m_player;
     engine::Ref<ArmouredInputControl> m_input;
     engine::Ref<ArmouredRigidbody> m_walker;
+    int grenadeWeapon = 7; // the grenade's place in the switcher's order (0: empty hands, 1-6: the guns)
 
     ArmouredWeaponBehaviour* current() const;
 
@@ -38,6 +39,10 @@ public:
     void Update() override;
 
     static void Reflect(engine::TypeBuilder<PlayerWeapons>& t);
+
+private:
+    void SelectByKeys();
+    bool grenadeHeld_ = false;
 };
 
 } // namespace game

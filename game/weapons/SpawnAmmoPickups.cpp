@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/serialize/Fields.h"
+#include "engine/serialize/Template.h"
 #include "engine/ui/Button.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
@@ -25,6 +26,7 @@ CONVOY_REGISTER(AmmoIndicator)
 void SpawnAmmoPickups::Reflect(engine::TypeBuilder<SpawnAmmoPickups>& t) {
     t.Field("spawnIndex", &SpawnAmmoPickups::spawnIndex);
     t.Field("maxPickups", &SpawnAmmoPickups::maxPickups);
+    t.Field("ammoTemplates", &SpawnAmmoPickups::ammoTemplates);
     t.Operation("SpawnPickup", &SpawnAmmoPickups::SpawnPickup);
 }
 
@@ -36,14 +38,17 @@ int SpawnAmmoPickups::livePickups() const {
 
 engine::GameObject* SpawnAmmoPickups::SpawnPickup(int weaponIndex) {
     GameController* game = gameControllerInstance ? gameControllerInstance.get() : GameController::instance.get();
-    if (!game) {
-        engine::Log::Warning("SpawnAmmoPickups: no game controller with ammunition templates");
+    const std::vector<engine::Template>* templates = !ammoTemplates.empty() ? &ammoTemplates
+                                                     : game                 ? &game->ammoTemplates
+                                                                            : nullptr;
+    if (!templates) {
+        engine::Log::Warning("SpawnAmmoPickups: no ammunition templates");
         return nullptr;
     }
     int index = weaponIndex;
     if (LevelsUIManager* ui = LevelsUIManager::instance.get(); ui && ui->StartWeapon)
         index = ui->StartWeapon->transform().GetSiblingIndex();
-    if (index < 0 || index >= static_cast<int>(game->ammoTemplates.size()) || !game->ammoTemplates[static_cast<size_t>(index)]) {
+    if (index < 0 || index >= static_cast<int>(templates->size()) || !(*templates)[static_cast<size_t>(index)]) {
         engine::Log::Warning("SpawnAmmoPickups: no ammunition template for weapon ", index);
         return nullptr;
     }
@@ -55,7 +60,7 @@ engine::GameObject* SpawnAmmoPickups::SpawnPickup(int weaponIndex) {
     spawnIndex = (spawnIndex + 1) % spots;
     engine::Transform* spot = transform().GetChild(spawnIndex);
     engine::GameObject* pickup =
-        engine::Instantiate(game->ammoTemplates[static_cast<size_t>(index)], spot->position(), spot->rotation());
+        engine::Instantiate((*templates)[static_cast<size_t>(index)], spot->position(), spot->rotation());
     if (!pickup) return nullptr;
     // A run of dry guns does not litter the map: the oldest box still lying about goes.
     std::erase_if(pickups_, [](const auto& r) { return !r; });
@@ -79,7 +84,8 @@ void RequestAmmoPickup(ArmouredWeaponBehaviour& weapon) {
     } else {
         spawner = engine::Engine::Current().FindObjectOfType<SpawnAmmoPickups>();
     }
-    if (spawner) spawner->SpawnPickup(weapon.weaponNumber);
+    // Weapon 0 is empty hands: the shop's gun i is weapon i + 1.
+    if (spawner) spawner->SpawnPickup(std::max(0, weapon.weaponNumber - 1));
 }
 
 void AmmoIndicator::Reflect(engine::TypeBuilder<AmmoIndicator>& t) {

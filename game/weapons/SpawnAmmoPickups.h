@@ -2,9 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/serialize/ContentLibrary.h"
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace engine {
 class Material;
@@ -24,6 +26,8 @@ public:
     engine::Ref<GameController> gameControllerInstance;
     int spawnIndex = 0;
     int maxPickups = 3;
+    // One box per gun in button order; when empty, the game controller's ammunition templates.
+    std::vector<engine::Template> ammoTemplates;
 
     // `weaponIndex`: the gun whose pickup to place when no weapon button has been pressed.
     engine::GameObject* SpawnPickup(int weaponIndex = 0);

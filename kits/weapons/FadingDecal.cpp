@@ -60,10 +60,7 @@ void FadingDecal::Update() {
     strength_ = fadeTime > 0.0f ? std::clamp(1.0f - (age - lifetime) / fadeTime, 0.0f, 1.0f) : 0.0f;
     if (decal_) decal_->color.a = baseAlpha_ * strength_;
     if (strength_ > 0.0f) return;
-    if (ObjectPool* pool = ObjectPool::instance.get(); pool && poolIndex >= 0)
-        pool->RecyclePooledObject(poolIndex, &gameObject());
-    else
-        gameObject().SetActive(false);
+    ObjectPool::Return(gameObject(), poolIndex);
 }
 
 } // namespace kits::weapons

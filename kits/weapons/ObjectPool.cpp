@@ -128,6 +128,13 @@ void ObjectPool::RecyclePooledObject(int entry, engine::GameObject* object) {
     s.idle.push_back(object);
 }
 
+void ObjectPool::Return(engine::GameObject& object, int entry) {
+    if (ObjectPool* pool = instance.get(); pool && entry >= 0)
+        pool->RecyclePooledObject(entry, &object);
+    else
+        object.SetActive(false);
+}
+
 int ObjectPool::LiveCount(int entry) const {
     if (entry < 0 || entry >= static_cast<int>(slots_.size())) return 0;
     int n = 0;

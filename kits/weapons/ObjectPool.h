@@ -50,6 +50,10 @@ public:
     // Deactivates the object and keeps it for the next spawn of its entry.
     void RecyclePooledObject(int entry, engine::GameObject* object);
 
+    // Gives `object` back to the scene's pool under `entry`; without a pool (or an entry) it is
+    // switched off instead, so it never lingers.
+    static void Return(engine::GameObject& object, int entry);
+
     // Objects of the entry that are out now, and all it has made.
     int LiveCount(int entry) const;
     int MadeCount(int entry) const;

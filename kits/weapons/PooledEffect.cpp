@@ -15,15 +15,6 @@ namespace kits::weapons {
 CONVOY_REGISTER(PooledEffect)
 CONVOY_REGISTER(Tracer)
 
-namespace {
-void GoBack(engine::GameObject& o, int poolIndex) {
-    if (ObjectPool* pool = ObjectPool::instance.get(); pool && poolIndex >= 0)
-        pool->RecyclePooledObject(poolIndex, &o);
-    else
-        o.SetActive(false);
-}
-} // namespace
-
 int BurstParticles(engine::ParticleSystem& system, engine::Vector3 direction, bool spray, std::mt19937& random) {
     int count = static_cast<int>(std::nearbyint(system.emissionRate));
     if (count <= 0) return 0;
@@ -70,7 +61,7 @@ bool PooledEffect::finished() const {
 }
 
 void PooledEffect::Update() {
-    if (finished()) GoBack(gameObject(), poolIndex);
+    if (finished()) ObjectPool::Return(gameObject(), poolIndex);
 }
 
 void Tracer::Reflect(engine::TypeBuilder<Tracer>& t) {
@@ -104,7 +95,7 @@ void Tracer::Update() {
         line->SetPositions({from_ + dir_ * tail, from_ + dir_ * head});
     if (travelled_ - length >= distance_) {
         flying_ = false;
-        GoBack(gameObject(), poolIndex);
+        ObjectPool::Return(gameObject(), poolIndex);
     }
 }
 

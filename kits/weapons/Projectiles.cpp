@@ -17,15 +17,6 @@ namespace kits::weapons {
 CONVOY_REGISTER(Grenade)
 CONVOY_REGISTER(Arrow)
 
-namespace {
-void Return(engine::GameObject& o, int poolIndex) {
-    if (ObjectPool* pool = ObjectPool::instance.get(); pool && poolIndex >= 0)
-        pool->RecyclePooledObject(poolIndex, &o);
-    else
-        o.SetActive(false);
-}
-} // namespace
-
 // ---- Grenade ----
 
 void Grenade::Reflect(engine::TypeBuilder<Grenade>& t) {
@@ -88,7 +79,7 @@ void Grenade::Explode() {
     b.fromPlayer = thrower != nullptr;
     b.spared = &gameObject();
     weapons::Explode(b);
-    Return(gameObject(), poolIndex);
+    ObjectPool::Return(gameObject(), poolIndex);
 }
 
 // ---- Arrow ----
@@ -178,7 +169,7 @@ void Arrow::Release() {
 
 void Arrow::Recycle() {
     if (transform().parent()) transform().SetParent(nullptr, true);
-    Return(gameObject(), poolIndex);
+    ObjectPool::Return(gameObject(), poolIndex);
 }
 
 } // namespace kits::weapons

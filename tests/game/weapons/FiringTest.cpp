@@ -215,7 +215,7 @@ TEST_F(WeaponScene, ShotsReachEachKindOfTargetByItsLayer) {
             EXPECT_TRUE(b.fromPlayer);
             EXPECT_FALSE(b.explosion);
             EXPECT_NEAR(b.attackerPosition.y, 1.6f, 1e-4f);
-            EXPECT_GT(Lines(std::string("hit ") + kits::weapons::TargetKindName(c.kind) + " " + c.name + " with Gun"), 0)
+            EXPECT_GT(Lines(std::string("hit ") + c.name + " (" + kits::weapons::TargetKindName(c.kind) + ") with Gun"), 0)
                 << c.name;
         }
         t->gameObject().SetActive(false);
@@ -236,7 +236,7 @@ TEST_F(WeaponScene, KillsAreLoggedByGun) {
     });
     Hold(*gun, 0.3f);
     Hold(*gun, 0.3f);
-    EXPECT_EQ(Lines("hit breakable Crate with pistol"), 2);
+    EXPECT_EQ(Lines("hit Crate (breakable) with pistol"), 2);
     EXPECT_EQ(Lines("killed Crate with pistol"), 1);
     EXPECT_EQ(gun->tally().kills, 1);
     EXPECT_FALSE(crate->activeSelf());

@@ -115,9 +115,9 @@ protected:
         g->WeaponEffectsComponent = effects;
         effects->WeaponBehaviorComponent = g;
         g->bulletMask = LayerMask::DefaultRaycastLayers();
-        g->SeedRandom(7);
         configure(*g);
         g->InitializeWeapon();
+        g->SeedRandom(7);
         return g;
     }
     // A box with a probe that takes the hits; `tag` is its surface.
