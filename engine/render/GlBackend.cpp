@@ -1168,7 +1168,11 @@ void GlBackend::DrawOverlay(const std::vector<Draw2D::Batch>& batches, int width
 
 void GlBackend::Present() {
     Impl& g = *impl_;
-    if (!g.fbo || !g.context->hasScreen()) return;
+    if (!g.fbo) return;
+    if (!g.context->hasScreen()) {
+        g.context->Present();
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

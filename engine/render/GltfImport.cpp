@@ -1,4 +1,5 @@
 #include "engine/render/GltfImport.h"
+#include "engine/serialize/ContentFile.h"
 
 #include "engine/render/Material.h"
 
@@ -224,12 +225,11 @@ bool SandboxRead(std::vector<unsigned char>* out, std::string* err, const std::s
         if (err) *err += "refused to read " + path + ": outside the model's folder\n";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (err) *err += "cannot open " + path + "\n";
+    std::string reason;
+    if (!ReadWholeFile(path, *out, reason)) {
+        if (err) *err += path + ": " + reason + "\n";
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 

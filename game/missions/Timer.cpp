@@ -10,12 +10,15 @@
 #include "game/missions/LevelsController.h"
 #include "game/missions/LevelsUIManager.h"
 
+#include <algorithm>
+
 namespace game {
 
 CONVOY_REGISTER(Timer)
 
 void Timer::Reflect(engine::TypeBuilder<Timer>& t) {
     t.Field("LevelCompletelevelTime", &Timer::LevelCompletelevelTime);
+    t.Field("LevelCompleteRunTime", &Timer::LevelCompleteRunTime);
     t.Field("_timeMinutes", &Timer::_timeMinutes);
     t.Field("_timeSeconds", &Timer::_timeSeconds);
     t.Field("LevelTime", &Timer::LevelTime);
@@ -60,7 +63,8 @@ int Timer::RemainingSeconds() const {
 void Timer::OnGUI() {
     const int remaining = RemainingSeconds();
     engine::Transform* text = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
-    SetTime(text ? &text->gameObject() : nullptr, remaining);
+    // Once the time is up the countdown rests at 00:00, also after the extra-time offer is declined.
+    SetTime(text ? &text->gameObject() : nullptr, std::max(remaining, 0));
     if (remaining <= 0 && !TimesUp) {
         TimesUp = true;
         if (LevelsUIManager* ui = LevelsUIManager::instance) ui->ShowTimeRewardedVideoScreen();
@@ -72,6 +76,9 @@ void Timer::SetLevelCompleteTime() {
     const std::string key = PrefKeys::levelTimeValue(SceneController::Level());
     const int stored = engine::Prefs::GetInt(key);
     if (t < stored || !engine::Prefs::HasKey(key) || stored == 0) engine::Prefs::SetInt(key, t);
+    // This run beside the best, so a slower run still sees its own time.
+    for (const auto& o : LevelCompleteRunTime)
+        if (o) SetUiText(o.get(), FormatTime(t));
     ShowLevelCompleteTime();
 }
 

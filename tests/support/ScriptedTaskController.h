@@ -2,10 +2,10 @@
 
 #include "engine/core/Component.h"
 
-namespace game {
+namespace test {
 
-// A task whose goal is met by a call (a test script) or after a time, in place of a real goal.
-// Test content uses it to drive the level flow; no shipped level does.
+// A task whose goal is met by a call (a test script) or after a time, in place of a real goal: test
+// content drives the level flow with it. It lives with the tests and never ships.
 class ScriptedTaskController : public engine::Behaviour {
     CONVOY_COMPONENT(ScriptedTaskController, engine::Behaviour)
 public:
@@ -24,4 +24,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace game
+} // namespace test

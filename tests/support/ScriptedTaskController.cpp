@@ -1,11 +1,14 @@
-#include "game/missions/ScriptedTaskController.h"
+#include "support/ScriptedTaskController.h"
 
 #include "engine/core/Log.h"
 #include "engine/serialize/Fields.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 
-namespace game {
+namespace test {
+
+using game::GameController;
+using game::LevelsController;
 
 CONVOY_REGISTER(ScriptedTaskController)
 
@@ -36,4 +39,4 @@ void ScriptedTaskController::Finish() {
     levels->ChangeTask();
 }
 
-} // namespace game
+} // namespace test
