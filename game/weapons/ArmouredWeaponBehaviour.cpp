@@ -16,6 +16,7 @@
 #include "engine/serialize/Fields.h"
 #include "game/weapons/ArmouredShellEjection.h"
 #include "game/weapons/ArmouredWeaponEffects.h"
+#include "game/weapons/ExplosiveObject.h"
 #include "game/weapons/SpawnAmmoPickups.h"
 #include "game/weapons/WeaponTable.h"
 #include "kits/weapons/Damage.h"
@@ -427,6 +428,8 @@ void ArmouredWeaponBehaviour::Fire() {
 
 void ArmouredWeaponBehaviour::FireOneShot() {
     hitCount = 0;
+    RocketConfig* rocket = GetComponent<RocketConfig>();
+    if (rocket) rocket->BeforeShot();
     bool melee = meleeActive || meleeSwingDelay != 0.0f;
     ++tally_.shots;
     if (!melee) {
@@ -449,6 +452,7 @@ void ArmouredWeaponBehaviour::FireOneShot() {
             else
                 LaunchProjectile();
         }
+        if (rocket && bulletsLeft >= 0 && ammo >= 0) rocket->Launched();
         return;
     }
     // A blade or a blow: left and right in turn, always from the right where a backstab is possible.
@@ -774,6 +778,7 @@ int ArmouredWeaponBehaviour::TakeAmmo(int amount) {
 // ---- switching ----
 
 void ArmouredWeaponBehaviour::OnWeaponSelected(float readyAt) {
+    if (auto* rocket = GetComponent<RocketConfig>()) StartSequence(rocket->Armed());
     startTime = readyAt;
     readyTimeAmt = 0.0f;
     recoveryTime = -16.0f;

@@ -9,6 +9,7 @@
 #include "game/fps/ArmouredIronsights.h"
 #include "game/fps/ArmouredRigidbody.h"
 #include "game/weapons/ArmouredWeaponBehaviour.h"
+#include "game/weapons/ExplosiveObject.h"
 
 namespace game {
 
@@ -45,10 +46,17 @@ void PlayerWeapons::SelectWeapon(int weaponNo) {
 }
 
 engine::Component* PlayerWeapons::PrepareRocket(int index) {
-    // The launcher's rocket configuration comes with the explosives; until a launcher carries one
-    // there is nothing to hand over.
-    engine::Log::Warning("PlayerWeapons: weapon ", index, " has no rocket configuration");
-    return nullptr;
+    kits::weapons::WeaponSwitcher* s = m_switcher;
+    engine::GameObject* launcher =
+        s && index >= 0 && index < s->weaponCount() ? s->weaponOrder[static_cast<size_t>(index)].get() : nullptr;
+    RocketConfig* rocket = launcher ? launcher->GetComponent<RocketConfig>() : nullptr;
+    if (!rocket) {
+        engine::Log::Warning("PlayerWeapons: weapon ", index, " has no rocket configuration");
+        return nullptr;
+    }
+    rocket->prevWeapon = 0;
+    rocket->ShowRocket();
+    return rocket;
 }
 
 void PlayerWeapons::SetCrouchHold(bool hold) {
