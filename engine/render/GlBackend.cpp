@@ -609,7 +609,11 @@ struct GlBackend::Impl {
 
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        int want = std::min(4, static_cast<int>(maxSamples));
+        // A software rasteriser (Mesa's llvmpipe on a machine without a GPU) offers samples but pays
+        // for each in full; FXAA costs it far less.
+        bool software = description.find("llvmpipe") != std::string::npos ||
+                        description.find("softpipe") != std::string::npos;
+        int want = software ? 0 : std::min(4, static_cast<int>(maxSamples));
         // Tried in order: what looks best first, what any GL 3.3 / ES 3.0 can draw into last.
         struct Try {
             GLenum format;
