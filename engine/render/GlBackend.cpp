@@ -21,9 +21,10 @@ namespace {
 // sky) are authored as seen on screen and turned linear on the way in.
 
 const char* kColorSpace = R"(
+// A cubic close to the sRGB curve (within a fifth of a percent): cheaper than pow for every fragment.
 vec3 ToLinear(vec3 c) {
     c = max(c, vec3(0.0));
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+    return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
 }
 vec3 ToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
@@ -273,13 +274,15 @@ vec3 ToneMap(vec3 c) {
     vec3 rolled = knee + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
     return ToSrgb(mix(c, rolled, step(knee, c)));
 }
-vec3 At(vec2 uv) { return ToneMap(texture(uTexture, uv).rgb); }
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// Edges are found on the linear picture (luma through a square root, close to how it will look) and
+// only the blended result goes through the tone curve: one curve a pixel.
+vec3 At(vec2 uv) { return texture(uTexture, uv).rgb; }
+float Luma(vec3 c) { return sqrt(clamp(dot(c * uExposure, vec3(0.299, 0.587, 0.114)), 0.0, 1.0)); }
 void main() {
     vec2 uv = vNdc * 0.5 + 0.5;
     vec3 m = At(uv);
     if (uFxaa == 0) {
-        oColor = vec4(m, 1.0);
+        oColor = vec4(ToneMap(m), 1.0);
         return;
     }
     vec3 nw = At(uv + vec2(-1.0, 1.0) * uTexel), ne = At(uv + vec2(1.0, 1.0) * uTexel);
@@ -288,7 +291,7 @@ void main() {
     float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
     float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
     if (hi - lo < max(0.05, hi * 0.125)) {
-        oColor = vec4(m, 1.0);
+        oColor = vec4(ToneMap(m), 1.0);
         return;
     }
     vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
@@ -298,7 +301,7 @@ void main() {
     vec3 a = 0.5 * (At(uv + dir * (1.0 / 3.0 - 0.5)) + At(uv + dir * (2.0 / 3.0 - 0.5)));
     vec3 b = a * 0.5 + 0.25 * (At(uv - dir * 0.5) + At(uv + dir * 0.5));
     float lb = Luma(b);
-    oColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+    oColor = vec4(ToneMap((lb < lo || lb > hi) ? a : b), 1.0);
 }
 )";
 
@@ -606,7 +609,11 @@ struct GlBackend::Impl {
 
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        int want = std::min(4, static_cast<int>(maxSamples));
+        // A software rasteriser (Mesa's llvmpipe on a machine without a GPU) offers samples but pays
+        // for each in full; FXAA costs it far less.
+        bool software = description.find("llvmpipe") != std::string::npos ||
+                        description.find("softpipe") != std::string::npos;
+        int want = software ? 0 : std::min(4, static_cast<int>(maxSamples));
         // Tried in order: what looks best first, what any GL 3.3 / ES 3.0 can draw into last.
         struct Try {
             GLenum format;

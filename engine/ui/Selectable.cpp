@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/CanvasGroup.h"
@@ -19,6 +20,7 @@ void Selectable::Reflect(TypeBuilder<Selectable>& t) {
     t.Field("highlightedColor", &Selectable::highlightedColor);
     t.Field("pressedColor", &Selectable::pressedColor);
     t.Field("disabledColor", &Selectable::disabledColor);
+    t.Field("pressScale", &Selectable::pressScale);
     t.Operation("SetInteractable", &Selectable::SetInteractable);
 }
 
@@ -57,6 +59,16 @@ void Selectable::RefreshTint(bool groupsAllow) {
     else if (IsHovered())
         c = highlightedColor;
     g->SetTint(c);
+}
+
+void Selectable::EasePress(bool groupsAllow) {
+    // Once a frame, over real time (a paused game's menus still answer).
+    const auto& clock = Engine::Current().clock();
+    if (pressFrame_ == clock.frameCount + 1) return;
+    pressFrame_ = clock.frameCount + 1;
+    float target = IsPressed() && interactable && groupsAllow ? 1.0f : 0.0f;
+    float step = clock.unscaledDeltaTime / 0.07f;
+    press_ = target > press_ ? std::min(target, press_ + step) : std::max(target, press_ - step);
 }
 
 void Selectable::OnPointerEnter(const PointerData& p) {

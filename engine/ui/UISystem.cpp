@@ -112,6 +112,7 @@ void UISystem::Walk(GameObject& o, WalkState s) {
         }
     }
     // Selectables first: a slider moves its fill and handle before they are placed.
+    float press = 1;
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (!c->IsDestroyed() && c->GetType().IsA(selectableType)) {
@@ -119,6 +120,8 @@ void UISystem::Walk(GameObject& o, WalkState s) {
             if (!sel->enabled()) continue;
             sel->RefreshVisuals();
             sel->RefreshTint(s.groups.interactable);
+            sel->EasePress(s.groups.interactable);
+            press = std::min(press, sel->VisualScale());
         }
     }
 
@@ -139,6 +142,17 @@ void UISystem::Walk(GameObject& o, WalkState s) {
         draw.origin = {world.x, Draw2D::ScreenSize().y - world.y};
         draw.scale = {scale.x, scale.y};
         Rect screen = draw.ToScreen(draw.local);
+        if (press < 1) {
+            // Shrink about this control's centre as drawn (inside any pressed control around it).
+            Vector2 c = screen.center();
+            s.pressCenter = s.pressCenter + (c - s.pressCenter) * s.pressScale;
+            s.pressScale *= press;
+        }
+        if (s.pressScale < 1) {
+            // Only the drawing shrinks: the control still takes the pointer over its whole rectangle.
+            draw.origin = s.pressCenter + (draw.origin - s.pressCenter) * s.pressScale;
+            draw.scale = draw.scale * s.pressScale;
+        }
         for (const auto& owned : o.components()) {
             Component* c = owned.get();
             if (c->IsDestroyed() || !c->GetType().IsA(graphicType)) continue;

@@ -82,6 +82,9 @@ private:
         Vector2 parentSize;
         Vector2 parentPivot;
         bool parentIsRect = false;
+        // A pressed control above shrinks what it holds about this point (window pixels).
+        Vector2 pressCenter;
+        float pressScale = 1;
     };
 
     void Walk(GameObject& object, WalkState state);

@@ -1,5 +1,6 @@
 #include "UITest.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
 
@@ -152,6 +153,47 @@ TEST_F(Drawing, ScaledElementsDrawScaled) {
     std::vector<Quad2D> q = Quads();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].rect, (Rect{590, 260, 100, 200}));
+}
+
+} // namespace
+
+namespace {
+
+class Pressing : public test::UITest {};
+
+// A held button and its label are drawn a little smaller about the button's centre, easing in over
+// a few frames and back out on release; it still takes the pointer over its whole rectangle.
+TEST_F(Pressing, AHeldButtonShrinksAboutItsCentreAndComesBack) {
+    Canvas* canvas = MakeCanvas();
+    Image* face = Box("Button", canvas, {0, 0}, {200, 100}); // x 540..740, y 310..410
+    auto* button = face->gameObject().AddComponent<Button>();
+    Box("Label", face, {0, 0}, {100, 40})->raycastTarget = false;
+    auto rects = [] {
+        std::vector<Rect> out;
+        for (const auto& b : Draw2D::Collect())
+            for (const auto& q : b.quads)
+                out.push_back(q.rect);
+        return out;
+    };
+    Frame();
+    ASSERT_EQ(rects().size(), 2u);
+    EXPECT_EQ(rects()[0], Rect(540, 310, 200, 100));
+
+    Down({735, 405}); // near the corner
+    Frame(6);
+    auto held = rects();
+    float k = button->pressScale;
+    EXPECT_NEAR(held[0].width, 200 * k, 0.01f);
+    EXPECT_NEAR(held[0].center().x, 640, 0.01f);
+    EXPECT_NEAR(held[0].center().y, 360, 0.01f);
+    EXPECT_NEAR(held[1].width, 100 * k, 0.01f) << "the label shrinks with it";
+    EXPECT_TRUE(button->IsPressed()) << "the corner is still on the button";
+
+    Up({735, 405});
+    Frame();
+    EXPECT_GT(rects()[0].width, 200 * k) << "easing back";
+    Frame(6);
+    EXPECT_EQ(rects()[0], Rect(540, 310, 200, 100));
 }
 
 } // namespace
