@@ -14,6 +14,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestZip.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <stb/stb_image_write.h>
@@ -134,7 +135,7 @@ TEST_F(CrossPromo, WithTheArchiveOnDiskNoDownloadStarts) {
 
 TEST_F(CrossPromo, NothingIsFetchedBeforeConsent) {
     StartUp(false);
-    RunFor(1.0);
+    RunUntil([] { return false; }, 150); // time for a request, had one been sent
     EXPECT_EQ(Downloads(), 0u);
 }
 
@@ -203,6 +204,66 @@ TEST_F(CrossPromo, OnlyStoreLinksOpen) {
     EXPECT_FALSE(cp.IsAllowedStoreLink("file:///etc/passwd"));
     EXPECT_FALSE(cp.IsAllowedStoreLink("javascript:alert(1)"));
     EXPECT_FALSE(cp.IsAllowedStoreLink("Icon 1"));
+}
+
+} // namespace
+
+namespace {
+
+// A poster for the docs picture: a diagonal blend between two colours.
+std::string Poster(int side, std::array<uint8_t, 3> from, std::array<uint8_t, 3> to) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(side * side * 4), 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            float t = static_cast<float>(x + y) / static_cast<float>(2 * side - 2);
+            for (int c = 0; c < 3; ++c)
+                pixels[static_cast<size_t>((y * side + x) * 4 + c)] =
+                    static_cast<uint8_t>(from[static_cast<size_t>(c)] + t * (to[static_cast<size_t>(c)] - from[static_cast<size_t>(c)]));
+        }
+    std::string out;
+    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size)); },
+                           &out, side, side, 4, pixels.data(), side * 4);
+    return out;
+}
+
+// The main menu through the consent screen, with the ad placeholders and a cross-promotion archive
+// already on disk (fresh, so nothing is fetched), drawn by the game program.
+TEST(DocsPictures, MainMenuWithAdsAndCrossPromotion) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    test::TempDir work;
+    fs::copy(test::SourceDir() / "content", work / "content", fs::copy_options::recursive);
+    test::WriteFile(work / "content/config/services.json",
+                    R"({"crossPromotion": {"serverUrl": "https://cp.example.invalid", "archiveSha256": ""}})");
+    fs::path cp = work / "prefs/CP Plugin";
+    fs::create_directories(cp / "com.cashconvoy.game");
+    test::WriteFile(cp / "com.cashconvoy.game.zip", "on disk");
+    test::WriteFile(cp / "com.cashconvoy.game/manifest.json",
+                    R"({"games": [{"name": "Convoy Racer", "image": "racer.png",
+                                   "link": "https://play.google.com/store/apps/details?id=com.cashconvoy.racer"}]})");
+    test::WriteFile(cp / "com.cashconvoy.game/racer.png", Poster(256, {242, 183, 5}, {192, 57, 43}));
+    struct Shot {
+        const char* file;
+        const char* extra;
+    } shots[] = {
+        {"menu-main-ads.png", ""},
+        {"menu-settings-ads.png",
+         R"(, {"call": {"object": "Canvas/MainMenuScreen/Settings", "component": "Button", "operation": "Press"}},
+              {"wait": {"after": 0.6}})"},
+    };
+    for (const Shot& s : shots) {
+        test::WriteFile(work / "script.json", std::string(R"({"timeout": 60, "steps": [
+            {"wait": {"active": "Canvas/Consent/Panel"},
+             "call": {"object": "Canvas/Consent/Panel/Accept", "component": "Button", "operation": "Press"}},
+            {"wait": {"scene": 1}}, {"wait": {"after": 1.0}})") + s.extra + R"(, {"quit": true}]})");
+        std::string out;
+        const std::string picture = std::string(dir) + "/" + s.file;
+        std::string command = (test::BinaryDir() / "app/convoy").string() + " --headless --content " +
+                              (work / "content").string() + " --prefs " + (work / "prefs").string() + " --script " +
+                              (work / "script.json").string() + " --screenshot " + picture;
+        ASSERT_EQ(test::RunCommand(command, out), 0) << out;
+        EXPECT_TRUE(fs::exists(picture)) << out;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/services/RemoteValues.h"
 #include "game/services/ServicesConfig.h"
 #include "game/services/ShowAnalyticsEnd.h"
+#include "kits/analytics/Analytics.h"
 #include "support/LocalHttpServer.h"
 
 #include <chrono>
@@ -79,8 +80,11 @@ TEST_F(Services, NothingGoesOutBeforeConsentAndTheEventsFollowIt) {
 TEST_F(Services, TheFetchedSwitchesApplyOnTheNextStart) {
     Prefs::SetInt(PrefKeys::UserConsent, 1);
     Load(kStartup);
-    RunUntil([&] { return !server_.Requests("/values").empty(); });
-    RunFor(0.2);
+    RunUntil([] {
+        kits::Analytics* s = AnalyticsInitialization::Service();
+        return s && s->lastFetchTime() > 0 && s->lastFetchStatus() == kits::FetchStatus::Success;
+    });
+    ASSERT_EQ(server_.Requests("/values").size(), 1u);
     EXPECT_TRUE(RemoteValues::CanShowMainMenuAd);
     // A new start: a fresh process reads the activated value from the data folder.
     RemoteValues::CanShowMainMenuAd = false;
