@@ -1,31 +1,31 @@
 #include "app/host/Options.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace app {
 
 namespace {
 
+// Numbers are read whole and strictly: no spaces, no sign games, no wrap, nothing infinite.
 bool ParseNumber(const std::string& text, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 bool ParseWhole(const std::string& text, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
 }
+
+bool LooksLikeFlag(const std::string& text) { return text.size() > 1 && text[0] == '-' && text[1] == '-'; }
+
+// Longest headless frame: the simulation is built for small steps, and a huge one only overflows.
+constexpr double kMaxDt = 1.0;
 
 } // namespace
 
@@ -42,7 +42,7 @@ std::string Usage() {
            "  --scene N             build index to start in (default 0)\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds\n"
-           "  --dt S                frame delta when headless (default 1/60)\n"
+           "  --dt S                frame delta when headless, up to 1 (default 1/60)\n"
            "  --prefs DIR           folder of the preference store\n"
            "  --script FILE         play a script of timed inputs\n"
            "  --log                 print the event log\n"
@@ -59,7 +59,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "validate takes at most one folder";
             return std::nullopt;
         }
-        if (args.size() == 2) o.contentDir = args[1];
+        if (args.size() == 2) {
+            // An empty name would quietly mean the shipped content, not what was typed.
+            if (args[1].empty()) {
+                error = "validate needs a folder name, got an empty one";
+                return std::nullopt;
+            }
+            o.contentDir = args[1];
+        }
         return o;
     }
     auto value = [&](const std::string& flag) -> const std::string* {
@@ -67,8 +74,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = flag + " needs a value";
             return nullptr;
         }
+        if (LooksLikeFlag(args[i + 1])) {
+            error = flag + " needs a value, got the option '" + args[i + 1] + "'";
+            return nullptr;
+        }
         return &args[++i];
     };
+    bool atFrameGiven = false;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         const std::string* v = nullptr;
@@ -80,6 +92,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.log = true;
         } else if (a == "--content" || a == "--prefs" || a == "--script" || a == "--screenshot") {
             if (!(v = value(a))) return std::nullopt;
+            // An empty path would fall back to a default (the player's own data, for --prefs).
+            if (v->empty()) {
+                error = a + " needs a path, got an empty one";
+                return std::nullopt;
+            }
             if (a == "--content")
                 o.contentDir = *v;
             else if (a == "--prefs")
@@ -91,31 +108,43 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--scene" || a == "--frames" || a == "--at-frame") {
             if (!(v = value(a))) return std::nullopt;
             long long n;
-            if (!ParseWhole(*v, n) || n < 0) {
-                error = a + " needs a whole number of 0 or more, got '" + *v + "'";
+            long long most = a == "--scene" ? INT_MAX : LLONG_MAX;
+            if (!ParseWhole(*v, n) || n < 0 || n > most) {
+                error = a + " needs a whole number from 0 to " + std::to_string(most) + ", got '" + *v + "'";
                 return std::nullopt;
             }
             if (a == "--scene")
                 o.scene = static_cast<int>(n);
             else if (a == "--frames")
                 o.frames = n;
-            else
+            else {
                 o.screenshotFrame = n;
-        } else if (a == "--seconds" || a == "--dt") {
+                atFrameGiven = true;
+            }
+        } else if (a == "--seconds") {
             if (!(v = value(a))) return std::nullopt;
             double d;
-            if (!ParseNumber(*v, d) || d < 0 || (a == "--dt" && d <= 0)) {
-                error = a + " needs a positive number, got '" + *v + "'";
+            if (!ParseNumber(*v, d) || d < 0) {
+                error = a + " needs a finite number of 0 or more, got '" + *v + "'";
                 return std::nullopt;
             }
-            if (a == "--seconds")
-                o.seconds = d;
-            else
-                o.dt = d;
+            o.seconds = d;
+        } else if (a == "--dt") {
+            if (!(v = value(a))) return std::nullopt;
+            double d;
+            if (!ParseNumber(*v, d) || d <= 0 || d > kMaxDt) {
+                error = a + " needs a positive number of seconds up to 1, got '" + *v + "'";
+                return std::nullopt;
+            }
+            o.dt = d;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (atFrameGiven && o.screenshotFile.empty()) {
+        error = "--at-frame chooses the frame of --screenshot, which is missing";
+        return std::nullopt;
     }
     return o;
 }

@@ -3,9 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/input/Input.h"
+#include "engine/serialize/ContentFile.h"
 
-#include <fstream>
-#include <sstream>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace app {
 
@@ -16,35 +19,35 @@ namespace {
 
 std::string StepLabel(size_t index) { return "step " + std::to_string(index + 1); }
 
+bool FitsFloat(const json& j) { return std::fabs(j.get<double>()) <= FLT_MAX; }
+
 bool ParseArg(const json& j, engine::Value& out) {
-    if (j.is_boolean())
+    if (j.is_boolean()) {
         out = engine::Value(j.get<bool>());
-    else if (j.is_number_integer())
+    } else if (j.is_number_integer()) {
+        bool fits = j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() <= INT_MAX
+                        : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+        if (!fits) return false;
         out = engine::Value(j.get<int>());
-    else if (j.is_number_float())
+    } else if (j.is_number_float()) {
+        if (!FitsFloat(j)) return false;
         out = engine::Value(j.get<float>());
-    else if (j.is_string())
+    } else if (j.is_string()) {
         out = engine::Value(j.get<std::string>());
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
 } // namespace
 
 std::optional<Script> Script::Load(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot read the script";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     json doc;
-    try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = file + ": not valid JSON: " + e.what();
+    std::string reason;
+    if (!engine::ReadJsonFile(file, doc, reason)) {
+        error = file + ": " + reason;
         return std::nullopt;
     }
     return Parse(doc, file, error);
@@ -106,13 +109,14 @@ std::optional<Script> Script::Parse(const json& doc, const std::string& file, st
             st.component = c["component"].get<std::string>();
             st.operation = c["operation"].get<std::string>();
             if (c.contains("arg") && !ParseArg(c["arg"], st.arg))
-                return fail(where, "\"arg\" must be a bool, a number or a string");
+                return fail(where,
+                            "\"arg\" must be a bool, a number (an int or a float in range) or a string");
         }
         if (js.contains("axis")) {
             ++actions;
             const json& a = js["axis"];
             if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("value") ||
-                !a["value"].is_number())
+                !a["value"].is_number() || !FitsFloat(a["value"]))
                 return fail(where, "\"axis\" needs a \"name\" and a number \"value\"");
             st.action = Step::Action::Axis;
             st.name = a["name"].get<std::string>();

@@ -1,4 +1,5 @@
 #include "engine/anim/JsonAssetFile.h"
+#include "engine/serialize/ContentFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -18,18 +19,10 @@ LoadJsonAssetFile(const JsonAssetKind& kind, const std::string& path, ReadContex
     if (auto cached = library->FindAsset(key)) return cached;
     std::filesystem::path full = library->Resolve(path, &ctx);
     if (full.empty()) return nullptr;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        ctx.Error(what + "cannot read " + full.string());
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        ctx.Error(what + "not valid JSON: " + e.what());
+    std::string reason;
+    if (!ReadJsonFile(full, doc, reason)) {
+        ctx.Error(what + reason);
         return nullptr;
     }
     std::string file = ctx.file();

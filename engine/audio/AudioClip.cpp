@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/serialize/ContentFile.h"
 
 #include "engine/audio/VorbisDecoder.h"
 #include "engine/serialize/ContentLibrary.h"
@@ -197,12 +198,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
 namespace {
 // The reason without the file name, for callers that name the file their own way.
 std::shared_ptr<AudioClip> LoadFileQuiet(const std::filesystem::path& file, std::string& reason) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = std::filesystem::exists(file) ? "cannot be read" : "no such file";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes, reason)) return nullptr;
     return AudioClip::Decode(bytes, file.string(), reason);
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 
+#include <vector>
+
 namespace engine {
 
 GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {
@@ -58,6 +60,7 @@ Component* GameObject::AddComponent(const TypeInfo& type, std::unique_ptr<Compon
     c->owner_ = this;
     c->type_ = &type;
     c->hooks_ = type.hooks;
+    componentHooks_ |= type.hooks;
     components_.push_back(std::move(component));
     Engine& engine = Engine::Current();
     if (activeInHierarchy_ && !engine.activationSuspended()) {
@@ -115,9 +118,19 @@ bool GameObject::BroadcastMessage(const std::string& operation, const Value& arg
 }
 
 std::string GameObject::Path() const {
-    std::string path = name_;
-    for (Transform* p = transform_->parent(); p; p = p->parent())
-        path = p->gameObject().name_ + "/" + path;
+    // Joined from the root down in one pass: prepending at every level is quadratic in the depth.
+    std::vector<const std::string*> names{&name_};
+    size_t length = name_.size();
+    for (Transform* p = transform_->parent(); p; p = p->parent()) {
+        names.push_back(&p->gameObject().name_);
+        length += names.back()->size() + 1;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty() || it != names.rbegin()) path += '/';
+        path += **it;
+    }
     return path;
 }
 

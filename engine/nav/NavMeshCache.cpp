@@ -1,4 +1,5 @@
 #include "engine/nav/NavMeshCache.h"
+#include "engine/serialize/ContentFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -79,17 +80,15 @@ std::filesystem::path NavMeshCache::FileFor(const std::filesystem::path& directo
 
 bool NavMeshCache::Read(const std::filesystem::path& file, uint64_t hash, NavMeshData& out,
                         std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         why = "no cached mesh";
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        why = "cannot read " + file.string();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(file, bytes, reason)) {
+        why = "cannot read " + file.string() + ": " + reason;
         return false;
     }
     if (bytes.size() < sizeof kMagic + sizeof(uint64_t)) {

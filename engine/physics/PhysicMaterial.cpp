@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicMaterial.h"
+#include "engine/serialize/ContentFile.h"
 
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
@@ -30,13 +31,13 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::Load(const std::string& path, Re
         if (auto cached = lib->FindAsset(key)) return std::static_pointer_cast<PhysicMaterial>(cached);
     std::filesystem::path file = lib ? lib->Resolve(path, &ctx) : std::filesystem::path(path);
     if (file.empty()) return nullptr;
-    std::ifstream in(file);
-    if (!in) {
-        ctx.Error("physic material \"" + path + "\": cannot open " + file.string());
+    nlohmann::json j;
+    std::string reason;
+    if (!ReadJsonFile(file, j, reason)) {
+        ctx.Error("physic material \"" + path + "\": " + reason);
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!j.is_object()) {
         ctx.Error("physic material \"" + path + "\": not a JSON object");
         return nullptr;
     }

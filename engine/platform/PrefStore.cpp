@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <sqlite3.h>
@@ -29,25 +30,26 @@ struct FinalizeStatement {
 using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Why a file could not be used.
+// Why a file could not be used, and whether it is the file's own fault. Only a file that is not a
+// sound store of ours is corrupt; a full disk, a read-only file or folder, a lock or a want of
+// memory say nothing about its contents, and setting it aside would lose the player's progress.
 struct OpenFailure {
     std::string reason;
     int code = SQLITE_ERROR;
+    bool corrupt = false;
 };
 
 bool Failed(sqlite3* db, int rc, OpenFailure& failure) {
     failure.reason = sqlite3_errmsg(db);
     failure.code = rc & 0xff;
+    failure.corrupt = failure.code == SQLITE_NOTADB || failure.code == SQLITE_CORRUPT;
     return false;
 }
 
-// A sound file that another process holds locked, or that cannot be opened for want of resources,
-// stays where it is: setting it aside would lose the player's progress for nothing.
-bool KeepInPlace(const OpenFailure& failure, const fs::path& file) {
-    if (failure.code == SQLITE_BUSY || failure.code == SQLITE_LOCKED || failure.code == SQLITE_NOMEM)
-        return true;
-    std::error_code ec;
-    return failure.code == SQLITE_CANTOPEN && fs::is_regular_file(file, ec);
+bool Corrupt(OpenFailure& failure, std::string reason) {
+    failure.reason = std::move(reason);
+    failure.corrupt = true;
+    return false;
 }
 
 // Runs `sql` and collects the first column of every row.
@@ -70,27 +72,22 @@ bool Exec(sqlite3* db, const char* sql, OpenFailure& failure) {
     return Query(db, sql, rows, failure);
 }
 
-// Checks that the file is a sound database holding our table (creating it in an empty one).
-bool PrepareSchema(sqlite3* db, OpenFailure& failure) {
+// Checks that the file is a sound database holding our table (creating it in an empty one, unless
+// the file is only being read).
+bool PrepareSchema(sqlite3* db, bool readOnly, OpenFailure& failure) {
     std::vector<std::string> rows;
     if (!Query(db, "PRAGMA integrity_check", rows, failure)) return false;
-    if (rows.size() != 1 || rows[0] != "ok") {
-        failure.reason = "fails its integrity check: " + (rows.empty() ? std::string("no result") : rows[0]);
-        return false;
-    }
+    if (rows.size() != 1 || rows[0] != "ok")
+        return Corrupt(failure,
+                       "fails its integrity check: " + (rows.empty() ? std::string("no result") : rows[0]));
     if (!Query(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", rows,
                failure))
         return false;
-    if (rows.empty()) return Exec(db, CreateTable, failure);
-    if (rows != std::vector<std::string>{"prefs"}) {
-        failure.reason = "holds tables other than prefs";
-        return false;
-    }
+    if (rows.empty()) return readOnly || Exec(db, CreateTable, failure);
+    if (rows != std::vector<std::string>{"prefs"}) return Corrupt(failure, "holds tables other than prefs");
     if (!Query(db, "SELECT name FROM pragma_table_info('prefs')", rows, failure)) return false;
-    if (rows != std::vector<std::string>{"key", "type", "value"}) {
-        failure.reason = "has a prefs table of another layout";
-        return false;
-    }
+    if (rows != std::vector<std::string>{"key", "type", "value"})
+        return Corrupt(failure, "has a prefs table of another layout");
     return true;
 }
 
@@ -107,6 +104,21 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     fs::path p = file;
     p += std::string(suffix);
     return p;
+}
+
+// A file URI that opens `file` read-only with no locks and no journal.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 constexpr std::string_view Companions[] = {"-wal", "-shm", "-journal"};
@@ -160,9 +172,18 @@ struct PrefStore::Db {
         double real = 0;
     };
 
-    static std::unique_ptr<Db> Open(const std::string& name, OpenFailure& failure) {
+    // `readOnly` opens an existing file only to read it.
+    static std::unique_ptr<Db> Open(const std::string& name, bool readOnly, OpenFailure& failure) {
+        std::error_code ec;
+        bool uri = name.rfind("file:", 0) == 0;
+        if (!uri && fs::exists(name, ec) && !fs::is_regular_file(name, ec)) {
+            Corrupt(failure, "is not a file");
+            return nullptr;
+        }
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    (uri ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
         Connection connection(raw);
         if (!raw) {
             failure = {"out of memory", SQLITE_NOMEM};
@@ -172,14 +193,17 @@ struct PrefStore::Db {
             Failed(raw, rc, failure);
             return nullptr;
         }
+        sqlite3_extended_result_codes(raw, 1);
         sqlite3_busy_timeout(raw, 2000);
-        if (sqlite3_db_readonly(raw, "main") == 1) {
-            failure.reason = "is read-only";
+        // SQLite opens a file it may not write read-only without saying so.
+        if (!readOnly && sqlite3_db_readonly(raw, "main") == 1) {
+            failure = {"the file is read-only", SQLITE_READONLY};
             return nullptr;
         }
-        if (!PrepareSchema(raw, failure)) return nullptr;
+        if (!PrepareSchema(raw, readOnly, failure)) return nullptr;
         // One commit per write, synced before it returns: a crash loses nothing already written.
-        if (!Exec(raw, "PRAGMA journal_mode=WAL", failure) || !Exec(raw, "PRAGMA synchronous=FULL", failure))
+        if (!readOnly && (!Exec(raw, "PRAGMA journal_mode=WAL", failure) ||
+                          !Exec(raw, "PRAGMA synchronous=FULL", failure)))
             return nullptr;
         auto db = std::make_unique<Db>();
         db->name = name;
@@ -188,12 +212,13 @@ struct PrefStore::Db {
         rc = sqlite3_prepare_v3(raw, "SELECT type, value FROM prefs WHERE key = ?1", -1,
                                 SQLITE_PREPARE_PERSISTENT, &select, nullptr);
         db->select.reset(select);
-        if (rc == SQLITE_OK)
+        if (rc == SQLITE_OK && !readOnly)
             rc =
                 sqlite3_prepare_v3(raw, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)",
                                    -1, SQLITE_PREPARE_PERSISTENT, &write, nullptr);
         db->write.reset(write);
-        if (rc != SQLITE_OK) {
+        // A read-only file with no table yet reads as empty.
+        if (rc != SQLITE_OK && !(readOnly && rc == SQLITE_ERROR)) {
             Failed(raw, rc, failure);
             return nullptr;
         }
@@ -204,6 +229,7 @@ struct PrefStore::Db {
     Found Find(std::string_view key) const {
         sqlite3_stmt* s = select.get();
         Found found;
+        if (!s) return found;
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) {
@@ -225,84 +251,141 @@ struct PrefStore::Db {
         return found;
     }
 
-    bool Write(std::string_view key, const char* type, const sqlite3_int64* integer, const double* real) {
+    // Commits one value; on failure `error` says why.
+    bool Write(std::string_view key, const Value& value, std::string& error) {
         sqlite3_stmt* s = write.get();
+        if (!s) {
+            error = "the file is open only for reading";
+            return false;
+        }
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, type, -1, SQLITE_STATIC);
-        if (integer)
-            sqlite3_bind_int64(s, 3, *integer);
+        sqlite3_bind_text(s, 2, value.isInt ? "int" : "float", -1, SQLITE_STATIC);
+        if (value.isInt)
+            sqlite3_bind_int64(s, 3, value.integer);
         else
-            sqlite3_bind_double(s, 3, *real);
+            sqlite3_bind_double(s, 3, value.real);
         int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE)
-            Log::Error("prefs: cannot store '", key, "' in '", name, "': ", sqlite3_errmsg(connection.get()));
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(connection.get());
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE;
     }
 };
 
-PrefStore::PrefStore(const fs::path& directory) : directory_(directory) {
-    const fs::path file = directory / FileName;
+PrefStore::PrefStore(const fs::path& directory) : directory_(directory), file_(directory / FileName) {
     OpenFailure failure;
     std::error_code ec;
     fs::create_directories(directory, ec);
     if (ec) {
         failure.reason = "cannot create the folder: " + ec.message();
     } else {
-        db_ = Db::Open(file.string(), failure);
-        if (!db_ && !KeepInPlace(failure, file)) {
+        db_ = Db::Open(file_.string(), false, failure);
+        if (!db_ && failure.corrupt) {
             std::string error;
-            if (auto aside = MoveAside(file, error)) {
-                Log::Warning("prefs: '", file.string(), "' cannot be used (", failure.reason,
+            if (auto aside = MoveAside(file_, error)) {
+                Log::Warning("prefs: '", file_.string(), "' cannot be used (", failure.reason,
                              "); moved it to '", aside->string(), "' and started a fresh store");
                 failure = {};
-                db_ = Db::Open(file.string(), failure);
+                db_ = Db::Open(file_.string(), false, failure);
             } else {
                 failure.reason += "; " + error;
             }
         }
     }
-    persistent_ = db_ != nullptr;
-    if (persistent_) return;
-    Log::Error("prefs: no store in '", directory.string(), "' (", failure.reason,
-               "); preferences last only until the game quits");
-    db_ = Db::Open(":memory:", failure);
-    if (!db_) Log::Error("prefs: no store in memory either (", failure.reason, "); preferences are not kept");
+    writable_ = db_ != nullptr;
+    if (writable_) return;
+    // Keep the file and read what it has; writes are held and retried.
+    OpenFailure readFailure;
+    if (!failure.corrupt) db_ = Db::Open(file_.string(), true, readFailure);
+    // Reading a journalled file needs its shared-memory companion, which a full disk or a
+    // read-only folder cannot hold. With no journal left beside it the file alone is all there is,
+    // and it can be read as unchanging.
+    std::error_code none;
+    std::uintmax_t journal = fs::file_size(WithSuffix(file_, "-wal"), none);
+    bool journalEmpty = none || journal <= 32; // absent, or a header with no frames
+    if (!db_ && !failure.corrupt && journalEmpty && fs::is_regular_file(file_, none))
+        db_ = Db::Open(ImmutableUri(file_), true, readFailure);
+    CannotWrite(failure.reason);
 }
 
 PrefStore::~PrefStore() = default;
 
+bool PrefStore::CannotWrite(const std::string& reason) {
+    lastError_ = reason;
+    if (!warned_) {
+        warned_ = true;
+        Log::Warning("prefs: cannot write '", file_.string(), "' now (", reason, "); ",
+                     db_ ? "reading the values it holds, " : "", "keeping changes for this session and ",
+                     "saving them with the next write that succeeds");
+    }
+    return false;
+}
+
+bool PrefStore::SaveHeld() {
+    if (!writable_) {
+        OpenFailure failure;
+        auto db = Db::Open(file_.string(), false, failure);
+        if (!db) return CannotWrite(failure.reason);
+        db_ = std::move(db);
+        writable_ = true;
+    }
+    std::string error;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (!db_->Write(it->first, it->second, error)) {
+            // A connection that met a full disk may stay failed after space returns: the next try
+            // opens a fresh one, and this one serves reads until then.
+            writable_ = false;
+            return CannotWrite(error);
+        }
+        it = held_.erase(it);
+    }
+    if (warned_) {
+        warned_ = false;
+        Log::Info("prefs: '", file_.string(), "' is written again; every held change is saved");
+    }
+    return true;
+}
+
+bool PrefStore::Write(std::string_view key, Value value) {
+    held_.insert_or_assign(std::string(key), value);
+    return SaveHeld();
+}
+
 int PrefStore::GetInt(std::string_view key) const {
-    if (!db_) return 0;
-    auto found = db_->Find(key);
-    if (found.kind != Db::Kind::Int) return 0;
-    return static_cast<int>(std::clamp<sqlite3_int64>(found.integer, INT_MIN, INT_MAX));
+    sqlite3_int64 v = 0;
+    if (auto it = held_.find(key); it != held_.end()) {
+        if (!it->second.isInt) return 0;
+        v = it->second.integer;
+    } else {
+        if (!db_) return 0;
+        auto found = db_->Find(key);
+        if (found.kind != Db::Kind::Int) return 0;
+        v = found.integer;
+    }
+    return static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
 }
 
 float PrefStore::GetFloat(std::string_view key) const {
+    if (auto it = held_.find(key); it != held_.end())
+        return it->second.isInt ? 0.0f : static_cast<float>(it->second.real);
     if (!db_) return 0.0f;
     auto found = db_->Find(key);
     return found.kind == Db::Kind::Float ? static_cast<float>(found.real) : 0.0f;
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return db_ && db_->Find(key).kind != Db::Kind::Absent; }
-
-bool PrefStore::SetInt(std::string_view key, int value) {
-    if (!db_) return false;
-    sqlite3_int64 v = value;
-    return db_->Write(key, "int", &v, nullptr);
+bool PrefStore::HasKey(std::string_view key) const {
+    return IsHeld(key) || (db_ && db_->Find(key).kind != Db::Kind::Absent);
 }
 
+bool PrefStore::SetInt(std::string_view key, int value) { return Write(key, {true, value, 0}); }
+
 bool PrefStore::SetFloat(std::string_view key, float value) {
-    if (!db_) return false;
     // SQLite would turn NaN into NULL; a NaN here is a fault upstream, not a setting.
     if (std::isnan(value)) {
         Log::Error("prefs: refused to store NaN in '", key, "'");
         return false;
     }
-    double v = value;
-    return db_->Write(key, "float", nullptr, &v);
+    return Write(key, {false, 0, value});
 }
 
 } // namespace engine

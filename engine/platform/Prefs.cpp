@@ -105,22 +105,35 @@ bool Prefs::HasKey(std::string_view key) {
     return Store(s).HasKey(key);
 }
 
-void Prefs::SetInt(std::string_view key, int value) {
+namespace {
+// A write that did not reach the disk is reported as such, never as "pref K = V".
+template <class WriteTo>
+void Set(std::string_view key, WriteTo&& write, const std::string& shown) {
     State& s = S();
+    std::string failure;
     {
         std::lock_guard lock(s.mutex);
-        if (!Store(s).SetInt(key, value)) return;
+        PrefStore& st = Store(s);
+        if (!write(st)) {
+            if (!st.IsHeld(key)) return; // refused outright, with its own log line
+            failure = st.lastError();
+        }
     }
-    LogWrite(key, std::to_string(value));
+    if (failure.empty())
+        LogWrite(key, shown);
+    else
+        EventLog::Write("pref " + std::string(key) + " not saved (" + shown + "): " + failure);
+}
+} // namespace
+
+void Prefs::SetInt(std::string_view key, int value) {
+    Set(
+        key, [&](PrefStore& st) { return st.SetInt(key, value); }, std::to_string(value));
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-    State& s = S();
-    {
-        std::lock_guard lock(s.mutex);
-        if (!Store(s).SetFloat(key, value)) return;
-    }
-    LogWrite(key, FormatFloat(value));
+    Set(
+        key, [&](PrefStore& st) { return st.SetFloat(key, value); }, FormatFloat(value));
 }
 
 } // namespace engine

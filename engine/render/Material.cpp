@@ -1,4 +1,5 @@
 #include "engine/render/Material.h"
+#include "engine/serialize/ContentFile.h"
 
 #include "engine/render/AssetFiles.h"
 #include "engine/serialize/Fields.h"
@@ -195,14 +196,10 @@ std::shared_ptr<Material> Material::Load(const std::string& path, ReadContext& c
     return LoadAssetOnce<Material>("material", path, ctx, [&]() -> std::shared_ptr<Material> {
         auto file = ResolveAssetFile(path, ctx);
         if (file.empty()) return nullptr;
-        std::ifstream in(file);
-        if (!in) {
-            ctx.Error("material \"" + path + "\": cannot open " + file.string());
-            return nullptr;
-        }
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) {
-            ctx.Error("material \"" + path + "\": not valid JSON");
+        Json j;
+        std::string reason;
+        if (!ReadJsonFile(file, j, reason)) {
+            ctx.Error("material \"" + path + "\": " + reason);
             return nullptr;
         }
         // Errors inside the file name the file, not the field that pointed at it.

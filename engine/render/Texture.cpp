@@ -1,4 +1,5 @@
 #include "engine/render/Texture.h"
+#include "engine/serialize/ContentFile.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/AssetFiles.h"
@@ -60,12 +61,12 @@ std::shared_ptr<Texture> Texture::DecodeWithin(const uint8_t* bytes, size_t size
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + file;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadWholeFile(file, bytes, reason)) {
+        error = file + ": " + reason;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto t = Decode(bytes.data(), bytes.size(), error);
     if (!t)
         error = file + ": " + error;

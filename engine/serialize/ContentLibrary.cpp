@@ -1,10 +1,8 @@
 #include "engine/serialize/ContentLibrary.h"
 
 #include "engine/core/Log.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/Fields.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -122,17 +120,9 @@ bool ContentLibrary::ReadJsonFile(const std::string& relative, Json& out, std::s
         error = relative + ": content path must be relative and stay inside the content folder";
         return false;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = relative + ": cannot read " + full.string();
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = relative + ": not valid JSON: " + e.what();
+    std::string reason;
+    if (!engine::ReadJsonFile(full, out, reason)) {
+        error = relative + ": " + reason;
         return false;
     }
     return true;
@@ -147,22 +137,24 @@ std::shared_ptr<const Json> ContentLibrary::LoadTemplateData(const std::string& 
     {
         std::lock_guard lock(mutex_);
         auto it = templates_.find(path);
-        if (it != templates_.end()) return it->second;
+        if (it != templates_.end()) {
+            // A template that failed is not read again for every instance of it.
+            if (!it->second.data) ctx.Error(it->second.error);
+            return it->second.data;
+        }
     }
     if (Resolve(path, &ctx).empty()) return nullptr;
     auto doc = std::make_shared<Json>();
     std::string error;
-    if (!ReadJsonFile(path, *doc, error)) {
-        ctx.Error(error);
-        return nullptr;
-    }
-    if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
-        ctx.Error(path + ": a template holds one {\"object\": {...}}");
-        return nullptr;
+    if (ReadJsonFile(path, *doc, error)) {
+        if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object())
+            error = path + ": a template holds one {\"object\": {...}}";
     }
     std::lock_guard lock(mutex_);
-    auto [it, inserted] = templates_.emplace(path, std::move(doc));
-    return it->second;
+    auto [it, inserted] = templates_.emplace(path, error.empty() ? LoadedTemplate{std::move(doc), {}}
+                                                                 : LoadedTemplate{nullptr, error});
+    if (!it->second.data) ctx.Error(it->second.error);
+    return it->second.data;
 }
 
 Template ContentLibrary::LoadTemplate(const std::string& path, ReadContext& ctx) {
@@ -181,26 +173,39 @@ void ContentLibrary::StoreAsset(const std::string& key, std::shared_ptr<void> as
     assets_[key] = std::move(asset);
 }
 
-void ContentLibrary::PreloadTemplates(const Json& spec, ReadContext& ctx, std::set<std::string>& seen) {
+void ContentLibrary::PreloadTemplates(const Json& spec, ReadContext& ctx, std::set<std::string>& seen,
+                                      std::vector<std::shared_ptr<const Json>>& found) {
     if (spec.is_object()) {
         if (spec.contains("template") && spec["template"].is_string()) {
             std::string path = spec["template"].get<std::string>();
             if (seen.insert(path).second)
-                if (auto data = LoadTemplateData(path, ctx)) PreloadTemplates(*data, ctx, seen);
+                if (auto data = LoadTemplateData(path, ctx)) found.push_back(std::move(data));
         }
         for (const auto& [key, value] : spec.items())
-            if (value.is_structured()) PreloadTemplates(value, ctx, seen);
+            if (value.is_structured()) PreloadTemplates(value, ctx, seen, found);
     } else if (spec.is_array()) {
         for (const auto& e : spec)
-            PreloadTemplates(e, ctx, seen);
+            PreloadTemplates(e, ctx, seen, found);
     } else if (spec.is_string()) {
         // Template fields name template files too; warm the cache for the ones that exist.
         const std::string& s = spec.get_ref<const std::string&>();
         if (s.size() > 5 && s.rfind("templates/", 0) == 0 && s.ends_with(".json") && seen.insert(s).second) {
             std::vector<std::string> ignored;
             ReadContext quiet(s, &ignored, this);
-            if (auto data = LoadTemplateData(s, quiet)) PreloadTemplates(*data, ctx, seen);
+            if (auto data = LoadTemplateData(s, quiet)) found.push_back(std::move(data));
         }
+    }
+}
+
+void ContentLibrary::PreloadTemplates(const Json& spec, ReadContext& ctx, std::set<std::string>& seen) {
+    // Templates found inside templates are scanned from a list, not by recursion: a long chain of
+    // them costs no stack (each file's own nesting is bounded when it is parsed).
+    std::vector<std::shared_ptr<const Json>> pending;
+    PreloadTemplates(spec, ctx, seen, pending);
+    while (!pending.empty()) {
+        auto data = std::move(pending.back());
+        pending.pop_back();
+        PreloadTemplates(*data, ctx, seen, pending);
     }
 }
 
@@ -277,7 +282,7 @@ void ContentLibrary::ApplyObjectSettings(const Json& spec, GameObject& o, ReadCo
         const Json& layer = spec["layer"];
         int number = -1;
         if (layer.is_number_integer())
-            number = layer.get<int>();
+            number = layer.get<int64_t>() < 0 || layer.get<int64_t>() > 31 ? -1 : layer.get<int>();
         else if (layer.is_string())
             number = Engine::Current().NameToLayer(layer.get<std::string>());
         if (number < 0 || number > 31)
@@ -351,6 +356,18 @@ GameObject* ContentLibrary::BuildObject(const Json& spec, Transform* parent, Sce
         ctx.Error("expected an object description, got " + Describe(spec));
         return nullptr;
     }
+    if (ctx.depth() >= kMaxContentDepth) {
+        ctx.SetObjectPath(pathOf("?"));
+        ctx.SetComponent("");
+        ctx.Error("objects nested deeper than " + std::to_string(kMaxContentDepth) +
+                  " levels, templates included; the deeper ones are left out");
+        return nullptr;
+    }
+    struct Nesting {
+        ReadContext& ctx;
+        explicit Nesting(ReadContext& c) : ctx(c) { ctx.SetDepth(ctx.depth() + 1); }
+        ~Nesting() { ctx.SetDepth(ctx.depth() - 1); }
+    } nesting(ctx);
     if (spec.contains("template")) return BuildInstance(spec, parent, scene, ctx);
 
     std::string name = "GameObject";
@@ -448,6 +465,8 @@ GameObject* ContentLibrary::BuildInstance(const Json& spec, Transform* parent, S
     }
     ReadContext inner(path, ctx.errors(), this);
     inner.SetScope(std::make_shared<IdScope>());
+    // The template's root is the instance itself, already counted.
+    inner.SetDepth(ctx.depth() - 1);
     GameObject* o = BuildObject((*data)["object"], parent, scene, inner);
     inner.RunDeferred();
     {

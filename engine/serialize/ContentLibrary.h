@@ -53,7 +53,7 @@ public:
     // Resolves a content-relative path. Refuses absolute paths and paths that climb out of the folder.
     std::filesystem::path Resolve(const std::string& relative, ReadContext* ctx = nullptr) const;
 
-    // Parsed template file, cached. Null (with an error in ctx) when missing or malformed.
+    // Parsed template file, cached, failures too. Null (with an error in ctx) when missing or malformed.
     std::shared_ptr<const nlohmann::json> LoadTemplateData(const std::string& path, ReadContext& ctx);
     Template LoadTemplate(const std::string& path, ReadContext& ctx);
 
@@ -77,6 +77,8 @@ public:
 private:
     bool ReadJsonFile(const std::string& relative, nlohmann::json& out, std::string& error) const;
     void PreloadTemplates(const nlohmann::json& spec, ReadContext& ctx, std::set<std::string>& seen);
+    void PreloadTemplates(const nlohmann::json& spec, ReadContext& ctx, std::set<std::string>& seen,
+                          std::vector<std::shared_ptr<const nlohmann::json>>& found);
     GameObject* BuildInstance(const nlohmann::json& spec, Transform* parent, Scene* scene, ReadContext& ctx);
     void ApplyObjectSettings(const nlohmann::json& spec, GameObject& o, ReadContext& ctx);
     void ApplyComponentFields(Component& c, const nlohmann::json& fields, ReadContext& ctx);
@@ -88,7 +90,12 @@ private:
     std::vector<std::string> errors_;
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const nlohmann::json>> templates_;
+    // A template file as read: its data, or why it could not be used.
+    struct LoadedTemplate {
+        std::shared_ptr<const nlohmann::json> data;
+        std::string error;
+    };
+    std::map<std::string, LoadedTemplate> templates_;
     std::set<std::string> templatesBeingBuilt_;
     std::map<std::string, std::shared_ptr<void>> assets_;
 };

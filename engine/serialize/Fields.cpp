@@ -33,7 +33,7 @@ bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, Rea
         return false;
     }
     for (const auto& e : j)
-        if (!e.is_number()) {
+        if (!e.is_number() || !FitsFloat<float>(e)) {
             ctx.Error("expected " + expected() + ", got " + Describe(e) + " in the list");
             return false;
         }
@@ -111,7 +111,11 @@ bool FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext& ctx) {
 
 bool FieldCodec<LayerMask>::Read(const Json& j, LayerMask& out, ReadContext& ctx) {
     if (j.is_number_integer()) {
-        out = LayerMask(static_cast<uint32_t>(j.get<int64_t>()));
+        if (j.get<int64_t>() < 0 || j.get<uint64_t>() > 0xffffffffu) {
+            ctx.Error("a layer mask number is 32 bits, got " + Describe(j));
+            return false;
+        }
+        out = LayerMask(static_cast<uint32_t>(j.get<uint64_t>()));
         return true;
     }
     if (!j.is_array()) {
@@ -122,7 +126,7 @@ bool FieldCodec<LayerMask>::Read(const Json& j, LayerMask& out, ReadContext& ctx
     for (const auto& e : j) {
         int layer = -1;
         if (e.is_number_integer())
-            layer = e.get<int>();
+            layer = e.get<int64_t>() < 0 || e.get<int64_t>() > 31 ? -1 : static_cast<int>(e.get<int64_t>());
         else if (e.is_string() && Engine::HasCurrent())
             layer = Engine::Current().NameToLayer(e.get<std::string>());
         if (layer < 0 || layer > 31) {

@@ -10,10 +10,14 @@
 #include "engine/serialize/ReadContext.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -25,6 +29,14 @@ std::string Describe(const Json& j);
 
 template <class F, class Enable = void>
 struct FieldCodec; // no codec for this field type: add a specialisation
+
+// True when the JSON number converts to R without overflowing to infinity.
+template <class R>
+bool FitsFloat(const Json& j) {
+    if (!j.is_number_float()) return true;
+    double v = j.get<double>();
+    return std::fabs(v) <= static_cast<double>(std::numeric_limits<R>::max());
+}
 
 // ---- numbers, text ----
 
@@ -44,17 +56,34 @@ struct FieldCodec<bool> {
 template <class I>
 requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I> {
     static bool Read(const Json& j, I& out, ReadContext& ctx) {
-        if (j.is_number_integer()) {
-            out = j.get<I>();
-            return true;
+        using Limits = std::numeric_limits<I>;
+        bool whole =
+            j.is_number_integer() || (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>());
+        if (!whole) {
+            ctx.Error("expected a whole number, got " + Describe(j));
+            return false;
         }
-        if (j.is_number_float() &&
-            j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+        bool inRange;
+        if (j.is_number_unsigned())
+            inRange = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+        else if (j.is_number_integer())
+            inRange = std::cmp_greater_equal(j.get<std::int64_t>(), Limits::min()) &&
+                      std::cmp_less_equal(j.get<std::int64_t>(), Limits::max());
+        else // compared as doubles: the bounds are exact powers of two (max + 1) and so are exact
+            inRange = j.get<double>() >= static_cast<double>(Limits::min()) &&
+                      j.get<double>() < 2.0 * (static_cast<double>(Limits::max() / 2 + 1));
+        if (!inRange) {
+            ctx.Error("expected a whole number from " + std::to_string(Limits::min()) + " to " +
+                      std::to_string(Limits::max()) + ", got " + Describe(j));
+            return false;
+        }
+        if (j.is_number_unsigned())
+            out = static_cast<I>(j.get<std::uint64_t>());
+        else if (j.is_number_integer())
+            out = static_cast<I>(j.get<std::int64_t>());
+        else
             out = static_cast<I>(j.get<double>());
-            return true;
-        }
-        ctx.Error("expected a whole number, got " + Describe(j));
-        return false;
+        return true;
     }
     static Json Write(I v) { return v; }
 };
@@ -65,6 +94,10 @@ struct FieldCodec<R> {
     static bool Read(const Json& j, R& out, ReadContext& ctx) {
         if (!j.is_number()) {
             ctx.Error("expected a number, got " + Describe(j));
+            return false;
+        }
+        if (!FitsFloat<R>(j)) {
+            ctx.Error("number out of range, got " + Describe(j));
             return false;
         }
         out = j.get<R>();

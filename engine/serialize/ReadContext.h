@@ -40,6 +40,9 @@ public:
     void SetScope(std::shared_ptr<IdScope> scope) { scope_ = std::move(scope); }
     ContentLibrary* library() const { return library_; }
     std::vector<std::string>* errors() const { return errors_; }
+    // How many objects (template instances included) enclose the one being built.
+    int depth() const { return depth_; }
+    void SetDepth(int depth) { depth_ = depth; }
 
     // Runs after the whole file (or template instance) is built, with this location restored.
     void Defer(std::function<void(ReadContext&)> fixup);
@@ -60,6 +63,7 @@ private:
     std::vector<std::string>* errors_;
     ContentLibrary* library_;
     std::shared_ptr<IdScope> scope_;
+    int depth_ = 0;
     std::vector<Pending> deferred_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
 
@@ -64,11 +65,12 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> data, std::string pa
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string path, std::string* error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
-    if (size <= 0 || !in.seekg(0) || !in.read(reinterpret_cast<char*>(data.data()), size)) {
-        if (error) *error = "cannot read font " + file.string();
+    std::vector<uint8_t> data;
+    std::string reason;
+    if (!ReadWholeFile(file, data, reason) || data.empty()) {
+        if (error)
+            *error =
+                "cannot read font " + file.string() + ": " + (reason.empty() ? "the file is empty" : reason);
         return nullptr;
     }
     return FromMemory(std::move(data), std::move(path), error);

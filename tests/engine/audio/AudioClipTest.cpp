@@ -236,7 +236,9 @@ TEST_F(ClipAsset, ProblemsAreReportedWithTheirPlace) {
         const char* path;
         const char* reason;
     };
+    std::filesystem::create_directories(dir / "sounds/folder.wav");
     for (Case c : {Case{"sounds/bad.wav", "not a RIFF/WAVE"}, Case{"sounds/none.wav", "no such file"},
+                   Case{"sounds/folder.wav", "a folder, not a file"},
                    Case{"../outside.wav", "stay inside the content folder"}}) {
         errors.clear();
         EXPECT_FALSE(Load(c.path)) << c.path;

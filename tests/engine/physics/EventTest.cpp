@@ -163,6 +163,17 @@ TEST_F(PhysicsTest, CollisionEventsCarryContactsFacingTheReceiver) {
               Sorted({"ball.CollisionExit(Ground)", "ground.CollisionExit(Ball)"}));
 }
 
+TEST_F(PhysicsTest, ListenerAddedToATouchingPairHearsItEnter) {
+    Ground();
+    Rigidbody* ball = Ball("Ball", {0, 2, 0});
+    Seconds(1.5f);
+    EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 0) << "nobody listens";
+    Record(ball->gameObject(), "ball");
+    Step(1);
+    EXPECT_EQ(Take(), (Lines{"ball.CollisionEnter(Ground)"}));
+    EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 1);
+}
+
 TEST_F(PhysicsTest, ChildColliderEventsAlsoReachTheBodysObject) {
     Ground();
     GameObject* car = Object("Car", {0, 2, 0});
@@ -191,18 +202,40 @@ TEST_F(PhysicsTest, TurningIntoATriggerEndsTheCollisionThenStartsAnOverlap) {
     EXPECT_LT(ball->transform().position().y, 0.5f) << "it no longer holds the ball up";
 }
 
-TEST_F(PhysicsTest, NoEventsDuringSceneTeardown) {
-    BoxCollider* ground = Ground();
-    Record(ground->gameObject(), "ground");
-    Ball("Ball", {0, 0.5f, 0});
-    Seconds(0.5f);
-    Take();
+TEST(PhysicsTeardown, NoEventsDuringSceneTeardown) {
+    // The log outlives the engine; the recorders do not.
+    std::vector<std::string> log;
     {
-        // The engine going away tears every object down; nothing is reported.
-        Engine* e = &engine;
-        (void)e;
+        Engine engine;
+        auto record = [&](GameObject& o, const char* label) {
+            auto* r = o.AddComponent<EventRecorder>();
+            r->log = &log;
+            r->label = label;
+        };
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        record(*ground, "ground");
+        GameObject* zone = GameObject::Create("Zone");
+        auto* zoneBox = zone->AddComponent<BoxCollider>();
+        zoneBox->SetSize({4, 4, 4});
+        zoneBox->SetIsTrigger(true);
+        record(*zone, "zone");
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform().SetPosition({0, 0.5f, 0});
+        ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+        ball->AddComponent<Rigidbody>();
+        record(*ball, "ball");
+        engine.RunFrames(25, 0.02);
+        // The ball rests on the ground inside the zone: contacts and overlaps are under way.
+        auto has = [&](const std::string& line) {
+            return std::find(log.begin(), log.end(), line) != log.end();
+        };
+        ASSERT_TRUE(has("ground.CollisionStay(Ball)")) << testing::PrintToString(log);
+        ASSERT_TRUE(has("zone.TriggerStay(Ball)")) << testing::PrintToString(log);
+        log.clear();
     }
-    SUCCEED();
+    EXPECT_TRUE(log.empty()) << "the engine going away reported: " << testing::PrintToString(log);
 }
 
 } // namespace

@@ -215,10 +215,12 @@ TEST_F(PrefStoreTest, WithNoUsableFolderValuesLastForTheSession) {
     test::WriteFile(dir / "taken", "a file where the folder should be");
     LogCapture log;
     PrefStore store(dir / "taken");
-    EXPECT_GE(log.ErrorCount(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("cannot write")) << log.Text();
     EXPECT_FALSE(store.persistent());
-    EXPECT_TRUE(store.SetInt("LevelsUnlocked", 4));
-    EXPECT_TRUE(store.SetFloat("SoundVolume", 0.5f));
+    // Not on disk, so not reported as stored, but kept for the session.
+    EXPECT_FALSE(store.SetInt("LevelsUnlocked", 4));
+    EXPECT_FALSE(store.SetFloat("SoundVolume", 0.5f));
+    EXPECT_TRUE(store.IsHeld("LevelsUnlocked"));
     EXPECT_EQ(store.GetInt("LevelsUnlocked"), 4);
     EXPECT_EQ(store.GetFloat("SoundVolume"), 0.5f);
     EXPECT_EQ(test::ReadFile(dir / "taken"), "a file where the folder should be");

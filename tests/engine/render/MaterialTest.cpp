@@ -82,12 +82,14 @@ TEST_F(ContentFiles, BadMaterialsAreReportedWithTheirPlace) {
     UseLibrary();
     test::WriteFile(dir / "materials/typo.json", R"({"colour": [1, 0, 0]})");
     test::WriteFile(dir / "materials/broken.json", "{ not json");
+    std::filesystem::create_directories(dir / "materials/folder.json");
     struct Case {
         Json value;
         const char* mentions;
     } cases[] = {
         {"materials/missing.json", "materials/missing.json"},
         {"materials/broken.json", "not valid JSON"},
+        {"materials/folder.json", "a folder, not a file"},
         {"materials/typo.json", "colour"},
         {"../outside.json", "inside the content folder"},
         {Json::parse(R"({"blend": "glass"})"), "glass"},

@@ -80,4 +80,14 @@ TEST_F(UIContent, BadUIFieldsAreReported) {
         << errors[1];
 }
 
+TEST(FontFiles, AFolderOrAnEmptyFileIsAnErrorNotAHugeAllocation) {
+    test::TempDir dir;
+    test::WriteFile(dir / "empty.ttf", "");
+    for (const char* name : {"", "empty.ttf", "none.ttf"}) {
+        std::string error;
+        EXPECT_FALSE(Font::Load(dir.path() / name, name, &error)) << name;
+        EXPECT_NE(error.find("cannot read font"), std::string::npos) << error;
+    }
+}
+
 } // namespace
