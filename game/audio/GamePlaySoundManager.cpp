@@ -126,6 +126,8 @@ void GamePlaySoundManager::PlayThirdPersonWalkSound(bool shouldPlay, float pitch
     if (engine::AudioSource* s = Wind(thirdPersonWalkAudioSource, shouldPlay, stepPitch)) StartOrStop(s, true);
 }
 
+void GamePlaySoundManager::StopTruckEngineSound() { StartOrStop(TruckEngineAudioSource, false); }
+
 // ---- loops and one-shots ----
 
 void GamePlaySoundManager::PlayIndicatorSound(bool shouldPlay) { StartOrStop(IndicatorAudioSource, shouldPlay); }

@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/serialize/Fields.h"
+#include "game/audio/GamePlaySoundManager.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/world/EnemyVehicleAttack.h"
@@ -189,11 +190,21 @@ void ArmouredVanController::RestaggerEnemies() {
             robber->stoppingDistance = firstEnemyStoppingDistance + 10.0f * static_cast<float>(j);
 }
 
+void ArmouredVanController::OnDisable() {
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->StopTruckEngineSound();
+}
+
 void ArmouredVanController::SetSound() {
-    // The van's own engine loop, run at a slightly varying pitch while it drives.
+    // The engine runs at a slightly varying pitch while the van drives: through the scene's sound
+    // cues (so the sound setting and the pause mute apply), else on the van's own source.
+    float pitch = std::uniform_real_distribution<float>(0.7f, 0.9f)(random_);
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) {
+        cues->PlayTruckEngineSound(true, pitch);
+        return;
+    }
     auto* engineSound = GetComponent<engine::AudioSource>();
     if (!engineSound) return;
-    engineSound->pitch = std::uniform_real_distribution<float>(0.7f, 0.9f)(random_);
+    engineSound->pitch = pitch;
     if (!engineSound->isPlaying()) engineSound->Play();
 }
 

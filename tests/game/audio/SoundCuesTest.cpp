@@ -6,6 +6,7 @@
 #include "game/audio/GamePlaySoundManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/PrefKeys.h"
+#include "game/world/ArmouredVanController.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -221,6 +222,24 @@ TEST_F(SoundCues, TheHammerRepeatsOnceASecondAndRestartsAsOne) {
     engine_.RunFrames(130);
     AudioSystem::Get().mixer().Collect();
     EXPECT_TRUE(VoicesOf(cues_->HammerClip).empty());
+}
+
+TEST_F(SoundCues, TheArmouredVanRunsItsEngineThroughTheCue) {
+    SoundManager::instance = manager_;
+    GameObject* van = GameObject::Create("Van");
+    van->SetActive(false);
+    auto* controller = van->AddComponent<game::ArmouredVanController>();
+    controller->SetSound();
+    engine_.RunFrames(1);
+    auto voices = VoicesOf(cues_->TruckEngineAudioSource->clip);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_GE(voices[0].params.pitch, 0.7f);
+    EXPECT_LE(voices[0].params.pitch, 0.9f);
+    EXPECT_NEAR(voices[0].params.gainLeft, Gain(0.3f), 1e-5f);
+    van->SetActive(true);
+    van->SetActive(false);
+    engine_.RunFrames(1);
+    EXPECT_TRUE(VoicesOf(cues_->TruckEngineAudioSource->clip).empty()) << "no engine once the van is gone";
 }
 
 } // namespace
