@@ -92,6 +92,8 @@ TEST_F(AnalyticsTest, TheQueueOutlivesARestartWhileTheServerIsDown) {
         a->LogEvent("Fail_Level_1");
         RunFor(*a, 60); // several tries, backing off
         EXPECT_EQ(a->queuedEvents(), 2u);
+        // No try still on its way when the game stops (it could reach the server once it is up).
+        RunUntil(*a, [] { return engine::WebRequests::Get().Pending() == 0; });
     }
     server_.Start();
     auto again = Start();
