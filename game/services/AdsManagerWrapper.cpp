@@ -139,6 +139,7 @@ engine::Sequence AdsManagerWrapper::PlayRewardedVideo(bool filled, std::function
         if (onNoReward) onNoReward();
         co_return;
     }
+    backend_->ShowRewarded(rewardedVideoSeconds);
     co_await engine::WaitRealtime(rewardedVideoSeconds);
     engine::Log::Info("AdsManagerWrapper: rewarded video watched");
     if (onComplete) onComplete();

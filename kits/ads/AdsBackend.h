@@ -45,6 +45,8 @@ public:
 
     virtual void LoadRewarded() = 0;
     virtual bool RewardedAvailable() const = 0;
+    // Puts the rewarded video on screen for `seconds` (the facade times the reward itself).
+    virtual void ShowRewarded(float seconds) = 0;
 
     virtual void LoadAppOpen() = 0;
     virtual void ShowAppOpen() = 0;

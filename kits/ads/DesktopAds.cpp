@@ -18,6 +18,7 @@ void DesktopAds::Reflect(engine::TypeBuilder<DesktopAds>& t) {
     t.Field("rectBannerPanel", &DesktopAds::rectBannerPanel);
     t.Field("interstitialPanel", &DesktopAds::interstitialPanel);
     t.Field("appOpenPanel", &DesktopAds::appOpenPanel);
+    t.Field("rewardedPanel", &DesktopAds::rewardedPanel);
     t.Field("unitsPerDp", &DesktopAds::unitsPerDp);
     t.Field("initializeSeconds", &DesktopAds::initializeSeconds);
     t.Field("fullScreenSeconds", &DesktopAds::fullScreenSeconds);
@@ -45,7 +46,8 @@ engine::Vector2 Corner(AdPosition p) {
 } // namespace
 
 void DesktopAds::Awake() {
-    for (engine::RectTransform* p : {topBannerPanel.get(), rectBannerPanel.get(), interstitialPanel.get(), appOpenPanel.get()})
+    for (engine::RectTransform* p :
+         {topBannerPanel.get(), rectBannerPanel.get(), interstitialPanel.get(), appOpenPanel.get(), rewardedPanel.get()})
         Show(p, false);
 }
 
@@ -95,16 +97,29 @@ bool DesktopAds::BannerShown(BannerSlot slot) const {
 
 void DesktopAds::ShowInterstitial() {
     if (!interstitialLoaded_ || FullScreenShowing()) return;
-    fullScreen_ = StartSequence("FullScreen", ShowFullScreen(interstitialPanel, "interstitial", &interstitialLoaded_));
+    fullScreen_ = StartSequence("FullScreen", ShowFullScreen(interstitialPanel, "interstitial", &interstitialLoaded_, fullScreenSeconds));
 }
 
 void DesktopAds::ShowAppOpen() {
     if (!appOpenLoaded_ || FullScreenShowing()) return;
     engine::EventLog::Write("ads app-open");
-    fullScreen_ = StartSequence("FullScreen", ShowFullScreen(appOpenPanel, "app-open", &appOpenLoaded_));
+    fullScreen_ = StartSequence("FullScreen", ShowFullScreen(appOpenPanel, "app-open", &appOpenLoaded_, fullScreenSeconds));
 }
 
-engine::Sequence DesktopAds::ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format, bool* loaded) {
+void DesktopAds::ShowRewarded(float seconds) {
+    // The video goes over whatever full-screen ad was up.
+    if (FullScreenShowing()) {
+        StopSequence(fullScreen_);
+        Show(interstitialPanel, false);
+        Show(appOpenPanel, false);
+        // What it cut short loads again, as after any shown ad.
+        interstitialLoaded_ = appOpenLoaded_ = fill;
+    }
+    fullScreen_ = StartSequence("FullScreen", ShowFullScreen(rewardedPanel, "rewarded video", &rewardedLoaded_, seconds));
+}
+
+engine::Sequence DesktopAds::ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format, bool* loaded,
+                                            float seconds) {
     // Shown ads are used up; the next one loads while this one is on screen.
     *loaded = false;
     Place(panel, AdPosition::Center, {0.0f, 0.0f}, format);
@@ -113,7 +128,7 @@ engine::Sequence DesktopAds::ShowFullScreen(engine::Ref<engine::RectTransform> p
         p->SetSizeDelta({0.0f, 0.0f});
         if (auto* label = p->GetComponentInChildren<engine::Text>(true)) label->SetText(std::string("AD: ") + format + " (full screen)");
     }
-    co_await engine::WaitRealtime(fullScreenSeconds);
+    co_await engine::WaitRealtime(seconds);
     Show(panel, false);
     *loaded = fill;
 }

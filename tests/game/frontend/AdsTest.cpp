@@ -124,6 +124,23 @@ TEST_F(Ads, InterstitialsFollowTheirRemoteSwitch) {
     EXPECT_TRUE(Wrapper()->IsInterstitialAvailable()) << "the next one loaded";
 }
 
+TEST_F(Ads, ARewardedVideoShowsForItsLengthAndRewardsOnceAfterIt) {
+    StartUp();
+    int rewards = 0;
+    Wrapper()->ShowRewardedVideo([&] { ++rewards; });
+    Frames(1);
+    auto video = Shown("RewardedVideo");
+    ASSERT_TRUE(video);
+    EXPECT_FLOAT_EQ(video->width, 1280.0f);
+    RunFor(Wrapper()->rewardedVideoSeconds - 0.1);
+    EXPECT_EQ(rewards, 0) << "not before the video has played";
+    RunFor(0.2);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_FALSE(Shown("RewardedVideo"));
+    RunFor(1.0);
+    EXPECT_EQ(rewards, 1);
+}
+
 TEST_F(Ads, TheCountDownPanelCountsThenCloses) {
     StartUp();
     GameObject* panel = GameObject::Create("CountDown");
