@@ -19,9 +19,14 @@ void AdShower::Reflect(engine::TypeBuilder<AdShower>& t) {
     t.Field("ShowBanner", &AdShower::ShowBanner);
     t.Field("ShowRectBanner", &AdShower::ShowRectBanner);
     t.Field("ShowIntestitial", &AdShower::ShowIntestitial);
+    t.Field("HideTopBanner", &AdShower::HideTopBanner);
 }
 
-void AdShower::OnEnable() { StartSequence("Place", Place()); }
+void AdShower::OnEnable() {
+    if (HideTopBanner)
+        if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance) ads->HideBanner();
+    StartSequence("Place", Place());
+}
 
 void AdShower::OnDisable() {
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance) ads->HideRectBanner();

@@ -100,6 +100,17 @@ TEST_F(Ads, TheMainMenuPlacesItsBannerAndTheSettingsTheirRectangle) {
     EXPECT_FALSE(Shown("RectBanner")) << "a closing panel takes its rectangle with it";
 }
 
+TEST_F(Ads, TheLevelScreensTakeTheTopBannerAway) {
+    StartUp();
+    Wrapper()->ShowBanner(AdPosition::Top, AdSize::SmartBanner());
+    Frames(1);
+    ASSERT_TRUE(Shown("TopBanner"));
+    ASSERT_TRUE(engine().LoadSceneNow(kGameplay));
+    Frames(2);
+    EXPECT_FALSE(Shown("TopBanner")) << "the HUD's top edge stays clear";
+    EXPECT_FALSE(Wrapper()->TopBannerCalled);
+}
+
 TEST_F(Ads, InterstitialsFollowTheirRemoteSwitch) {
     StartUp();
     GameObject* panel = GameObject::Create("Panel");
