@@ -34,10 +34,14 @@ void AdShower::OnDisable() {
 
 bool AdShower::InterstitialAllowed() const {
     switch (CurrentScene) {
-    case Scenes::MainMenu: return RemoteValues::CanShowMainMenuAd;
-    case Scenes::VehicleSelection: return RemoteValues::CanShowVehicleSelectionAd;
-    case Scenes::LevelSelection: return RemoteValues::CanShowLevelSelectionAd;
-    case Scenes::IgnoreScene: return true;
+    case Scenes::MainMenu:
+        return RemoteValues::CanShowMainMenuAd;
+    case Scenes::VehicleSelection:
+        return RemoteValues::CanShowVehicleSelectionAd;
+    case Scenes::LevelSelection:
+        return RemoteValues::CanShowLevelSelectionAd;
+    case Scenes::IgnoreScene:
+        return true;
     }
     return false;
 }

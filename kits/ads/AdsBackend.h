@@ -10,7 +10,15 @@
 namespace kits {
 
 // Where a banner sits on the screen (the ad SDKs' numbering).
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 // A banner's size in density-independent units; a width of 0 spans the screen.
 struct AdSize {

@@ -58,8 +58,8 @@ public:
 private:
     engine::RectTransform* Panel(BannerSlot slot) const;
     void Place(engine::RectTransform* panel, AdPosition position, AdSize size, const char* format);
-    engine::Sequence ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format, bool* loaded,
-                                    float seconds);
+    engine::Sequence ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format,
+                                    bool* loaded, float seconds);
 
     engine::SequenceHandle fullScreen_;
     std::vector<std::string> testDeviceIds_;
