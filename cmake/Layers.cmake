@@ -7,8 +7,17 @@ target_compile_options(convoy_warnings INTERFACE -Wall -Wextra
     # GCC 12 reports std::string concatenation at -O2 as overlapping copies (a known false positive).
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 if(CONVOY_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # No vptr check: GCC 12 with address and vptr sanitizers together reports a false type mismatch
+    # on a valid downcast in the HUD code (a known compiler fault); the other UB checks stay on.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
+endif()
+if(CONVOY_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "CONVOY_FUZZ needs clang (libFuzzer); use the fuzz preset")
+    endif()
+    # Coverage for libFuzzer in every library; only the fuzz programs link its main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 set(CONVOY_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)

@@ -268,16 +268,20 @@ bool BuildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshDa
     // A little headroom above the highest surface so agents standing on it have a span.
     bmax[1] += s.agentHeight;
     const float tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
-    long long tilesX = static_cast<long long>(std::ceil((bmax[0] - bmin[0]) / tileWorld));
-    long long tilesZ = static_cast<long long>(std::ceil((bmax[2] - bmin[2]) / tileWorld));
-    tilesX = std::max(tilesX, 1ll);
-    tilesZ = std::max(tilesZ, 1ll);
-    if (tilesX * tilesZ > kMaxTiles) {
+    // Counted in doubles before any conversion: far-flung or infinite coordinates make counts no
+    // integer holds.
+    double spanX = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / tileWorld);
+    double spanZ = std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / tileWorld);
+    spanX = std::max(spanX, 1.0);
+    spanZ = std::max(spanZ, 1.0);
+    if (!(spanX * spanZ <= static_cast<double>(kMaxTiles))) {
         error = Log::Join("the geometry spans ", bmax[0] - bmin[0], " by ", bmax[2] - bmin[2],
-                          " m, which is ", tilesX * tilesZ, " tiles; at most ", kMaxTiles,
+                          " m, which is ", spanX * spanZ, " tiles; at most ", kMaxTiles,
                           " are allowed (raise cellSize or tileSize)");
         return false;
     }
+    long long tilesX = static_cast<long long>(spanX);
+    long long tilesZ = static_cast<long long>(spanZ);
 
     // Bin triangles into the tiles their bounds (plus the tile border) touch.
     std::vector<TileJob> jobs(static_cast<size_t>(tilesX * tilesZ));

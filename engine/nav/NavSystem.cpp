@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace engine {
 
@@ -123,8 +124,26 @@ void NavSystem::Rebuild() {
     }
 
     NavGeometry geometry;
-    for (NavMeshSource* s : sources_)
+    // Every source makes the bake slower and bigger: past one per object (the rest repeat its
+    // colliders) and past a scene's worth, they are left out with an error.
+    std::map<const GameObject*, int> perObject;
+    size_t used = 0;
+    bool capped = false;
+    for (NavMeshSource* s : sources_) {
+        if (++perObject[&s->gameObject()] > 1) continue;
+        if (used == kMaxSources) {
+            if (!capped)
+                Log::Error("nav: more than ", kMaxSources, " NavMeshSources in the scene; the rest, from '",
+                           s->gameObject().Path(), "' on, are left out");
+            capped = true;
+            continue;
+        }
         s->AppendGeometry(geometry);
+        ++used;
+    }
+    for (const auto& [object, count] : perObject)
+        if (count > 1)
+            Log::Error("nav: '", object->Path(), "' has ", count, " NavMeshSources; only the first is used");
     uint64_t hash = HashNavInput(geometry, settings);
     if (world_ && info_.built && info_.inputHash == hash) return;
 
@@ -141,8 +160,22 @@ void NavSystem::Rebuild() {
     if (!cacheDirectory_.empty()) info_.cacheFile = NavMeshCache::FileFor(cacheDirectory_, sceneName);
     NavMeshData data;
     std::string why, error;
-    bool fromCache = !info_.cacheFile.empty() && NavMeshCache::Read(info_.cacheFile, hash, data, why);
-    if (fromCache) world_ = detail::NavWorld::Create(data, error);
+    if (!shippedDirectory_.empty()) {
+        std::filesystem::path shipped = NavMeshCache::FileFor(shippedDirectory_, sceneName);
+        if (shipped != info_.cacheFile && NavMeshCache::Read(shipped, hash, data, why) &&
+            (world_ = detail::NavWorld::Create(data, error))) {
+            // A copy built before the content caught up is no longer needed.
+            std::error_code ec;
+            if (!info_.cacheFile.empty()) std::filesystem::remove(info_.cacheFile, ec);
+            info_.cacheFile = shipped;
+            info_.shipped = true;
+        }
+    }
+    bool fromCache = info_.shipped;
+    if (!world_) {
+        fromCache = !info_.cacheFile.empty() && NavMeshCache::Read(info_.cacheFile, hash, data, why);
+        if (fromCache) world_ = detail::NavWorld::Create(data, error);
+    }
     if (!world_) {
         if (fromCache)
             Log::Warning("nav: the cached mesh ", info_.cacheFile.string(), " is unusable (", error,

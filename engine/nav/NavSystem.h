@@ -39,6 +39,7 @@ public:
     const NavMeshBuildInfo& buildInfo() const { return info_; }
     const std::filesystem::path& cacheDirectory() const { return cacheDirectory_; }
     void SetCacheDirectory(std::filesystem::path directory) { cacheDirectory_ = std::move(directory); }
+    void SetShippedDirectory(std::filesystem::path directory) { shippedDirectory_ = std::move(directory); }
     // The runtime mesh, once built; null before and when the build failed.
     detail::NavWorld* world() const { return world_.get(); }
     // The mesh, built first when dirty.
@@ -63,12 +64,14 @@ private:
     void DropWorld();
 
     std::unique_ptr<detail::NavWorld> world_;
+    static constexpr size_t kMaxSources = 4096;
     std::vector<NavMeshSource*> sources_;
     std::vector<NavMeshSettings*> settings_;
     std::vector<NavMeshAgent*> agents_;
     std::vector<NavMeshObstacle*> obstacles_;
     NavMeshBuildInfo info_;
     std::filesystem::path cacheDirectory_;
+    std::filesystem::path shippedDirectory_;
     bool dirty_ = true;
     bool loading_ = false; // between a scene's unloading and the next one's loaded hook
 };

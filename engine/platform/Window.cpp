@@ -92,6 +92,7 @@ bool Window::Open(const WindowOptions& options) {
         return false; // the context's destructor undoes the video initialisation
     }
     SDL_GL_MakeCurrent(ctx->window, ctx->gl);
+    KeepGlDriverLoaded();
     context_ = ctx;
     fullscreen_ = options.fullscreen;
     quitRequested_ = false;

@@ -21,4 +21,9 @@ public:
 // display). Null, with a log line saying why, when none can be made.
 std::shared_ptr<GraphicsContext> CreateOffscreenContext();
 
+// Call once a context exists. In a leak-checking build, keeps the GL driver loaded until exit: the
+// driver's own leftovers are then still named after it when the checker looks (and left out as
+// not ours) instead of coming from a module that has gone. Does nothing in other builds.
+void KeepGlDriverLoaded();
+
 } // namespace engine

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <link.h>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -99,6 +102,7 @@ std::shared_ptr<GraphicsContext> CreateOffscreenContext() {
             ctx->surface = eglCreatePbufferSurface(ctx->display, config, size);
         }
         if (eglMakeCurrent(ctx->display, ctx->surface, ctx->surface, ctx->context)) {
+            KeepGlDriverLoaded();
             ctx->what = Log::Join("EGL ", major, ".", minor, " offscreen, ", a.name);
             return ctx;
         }
@@ -110,6 +114,25 @@ std::shared_ptr<GraphicsContext> CreateOffscreenContext() {
     Log::Warning("offscreen GL: EGL gives no OpenGL 3.3 or ES 3 context (error 0x", std::hex, eglGetError(),
                  ")");
     return nullptr;
+}
+
+void KeepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos ||
+                name.find("libGLX_mesa") != std::string::npos ||
+                name.find("libEGL_mesa") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Opened again (outside the iteration, which holds the loader's lock) only to mark them.
+    for (const auto& name : drivers)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 } // namespace engine

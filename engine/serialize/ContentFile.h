@@ -17,7 +17,7 @@ namespace engine {
 // Far beyond anything authored, far below what would exhaust the stack.
 inline constexpr int kMaxContentDepth = 256;
 // Largest file any loader reads whole.
-inline constexpr std::uintmax_t kMaxContentFileBytes = std::uintmax_t{256} << 20;
+inline constexpr std::uintmax_t kMaxContentFileBytes = std::uintmax_t{64} << 20;
 
 // Reads the whole file. Refuses a missing file, a folder (or anything but a regular file), a file
 // larger than `maxBytes` and a read error, with the reason in `reason`.

@@ -214,6 +214,32 @@ TEST_F(NavMeshBuild, WorldTooLargeForTheSettingsIsAnErrorNotACrash) {
     EXPECT_GE(log.ErrorCount(), 1);
 }
 
+TEST_F(NavMeshBuild, FarFlungAndInfiniteSpansAreAnErrorNotAnOverflow) {
+    for (float far : {3e38f, -3e38f}) {
+        GameObject* o = GameObject::Create("Far");
+        o->transform().SetPosition({far, 0, -far});
+        o->AddComponent<NavMeshSource>()->size = {1, 1, 1};
+        LogCapture log;
+        EXPECT_FALSE(NavMesh::Bake());
+        EXPECT_NE(NavMesh::LastBuild().error.find("tiles; at most"), std::string::npos)
+            << NavMesh::LastBuild().error;
+        engine.DestroyImmediate(o);
+    }
+}
+
+TEST_F(NavMeshBuild, ExtraSourcesOnOneObjectAreLeftOutWithAnError) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition({5, 0, 5});
+    crate->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+    for (int i = 0; i < 250; ++i)
+        crate->AddComponent<NavMeshSource>()->walkable = false;
+    LogCapture log;
+    ASSERT_TRUE(NavMesh::Bake());
+    EXPECT_TRUE(log.Contains("'Crate' has 250 NavMeshSources; only the first is used")) << log.Text();
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f)) << "the first source still blocks";
+}
+
 // ---- the cache ----
 
 // Builds the floor (and whatever `extra` adds) in an engine of its own, as a fresh run would.
@@ -252,6 +278,44 @@ TEST_F(NavMeshCacheTest, UnchangedInputLoadsTheCachedMesh) {
     EXPECT_EQ(second.inputHash, first.inputHash);
     EXPECT_EQ(second.polygonCount, first.polygonCount);
     EXPECT_EQ(second.tileCount, first.tileCount);
+}
+
+// Meshes shipped with the content: used while they match and never copied; out of date, the mesh
+// is built into the cache as before, and a cached copy left from then goes once the shipped one matches.
+TEST_F(NavMeshCacheTest, ShippedMeshIsUsedWhileItsInputMatches) {
+    test::TempDir shipped;
+    NavMeshBuildInfo baked = BuildInFreshEngine(shipped.path());
+    ASSERT_TRUE(baked.built) << baked.error;
+    auto inShippedFolder = [&](void (*extra)()) {
+        Engine engine;
+        NavMesh::SetShippedDirectory(shipped.path());
+        NavMesh::SetCacheDirectory(cache.path());
+        auto* ground = GameObject::Create("Ground")->AddComponent<NavMeshSource>();
+        ground->size = {40, 1, 40};
+        if (extra) extra();
+        NavMesh::Bake();
+        return NavMesh::LastBuild();
+    };
+    auto cachedFiles = [&] {
+        return std::distance(std::filesystem::directory_iterator(cache.path()), std::filesystem::directory_iterator());
+    };
+
+    NavMeshBuildInfo used = inShippedFolder(nullptr);
+    EXPECT_TRUE(used.built && used.fromCache && used.shipped);
+    EXPECT_EQ(used.cacheFile, baked.cacheFile);
+    EXPECT_EQ(cachedFiles(), 0) << "nothing copied into the player's data";
+
+    auto moved = +[] { GameObject::Find("Ground")->transform().SetPosition({1, 0, 0}); };
+    NavMeshBuildInfo changed = inShippedFolder(moved);
+    EXPECT_TRUE(changed.built);
+    EXPECT_FALSE(changed.shipped || changed.fromCache);
+    EXPECT_EQ(cachedFiles(), 1);
+    EXPECT_TRUE(inShippedFolder(moved).fromCache);
+
+    // The content catches up: the shipped mesh serves and the copy is dropped.
+    BuildInFreshEngine(shipped.path(), moved);
+    EXPECT_TRUE(inShippedFolder(moved).shipped);
+    EXPECT_EQ(cachedFiles(), 0);
 }
 
 TEST_P(NavMeshCacheTest, ChangedInputIsBuiltAgain) {

@@ -1,7 +1,10 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,18 @@ TEST_F(CameraTest, CamerasDrawInDepthOrder) {
     overlay->depth = 5;
     back->depth = -1;
     EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{back, camera, overlay}));
+}
+
+TEST_F(CameraTest, CamerasAndLightsBeyondTheCapAreRefusedWithAnError) {
+    LogCapture log;
+    for (size_t i = 0; i < RenderSystem::kMaxEnabledCameras + 3; ++i)
+        GameObject::Create("Extra " + std::to_string(i))->AddComponent<Camera>();
+    EXPECT_EQ(Camera::allCameras().size(), RenderSystem::kMaxEnabledCameras);
+    EXPECT_TRUE(log.Contains("cameras are enabled; the one on 'Extra ")) << log.Text();
+    for (size_t i = 0; i < RenderSystem::kMaxEnabledLights + 1; ++i)
+        GameObject::Create("Lamp")->AddComponent<Light>();
+    EXPECT_EQ(RenderSystem::Get().lights().size(), RenderSystem::kMaxEnabledLights);
+    EXPECT_TRUE(log.Contains("lights are enabled; the one on 'Lamp' lights nothing")) << log.Text();
 }
 
 } // namespace
