@@ -123,12 +123,17 @@ void GamePlaySoundManager::PlayTankEngineSound(bool shouldPlay, float pitch) {
 
 void GamePlaySoundManager::PlayThirdPersonWalkSound(bool shouldPlay, float pitch) {
     float stepPitch = pitch >= kSilentWalkPitch ? pitch : 0.0f;
-    if (engine::AudioSource* s = Wind(thirdPersonWalkAudioSource, shouldPlay, stepPitch)) StartOrStop(s, true);
+    if (engine::AudioSource* s = Wind(thirdPersonWalkAudioSource, shouldPlay, stepPitch))
+        StartOrStop(s, true);
 }
+
+void GamePlaySoundManager::StopTruckEngineSound() { StartOrStop(TruckEngineAudioSource, false); }
 
 // ---- loops and one-shots ----
 
-void GamePlaySoundManager::PlayIndicatorSound(bool shouldPlay) { StartOrStop(IndicatorAudioSource, shouldPlay); }
+void GamePlaySoundManager::PlayIndicatorSound(bool shouldPlay) {
+    StartOrStop(IndicatorAudioSource, shouldPlay);
+}
 
 void GamePlaySoundManager::PlaySpraySound(bool shouldPlay) {
     if (engine::AudioSource* s = ToolsAudioSource) s->clip = SprayClip;
@@ -145,10 +150,18 @@ void GamePlaySoundManager::PlayHammerSound(bool shouldPlay) {
     soundDelayRoutine = StartSequence("Hammer", manager->AddDelayToSound(ToolsAudioSource, true, HammerClip));
 }
 
-void GamePlaySoundManager::PlayCraneOperateSound(bool shouldPlay) { StartOrStop(CraneOperatingAudioSource, shouldPlay); }
-void GamePlaySoundManager::PlayTreeCuttingSound(bool shouldPlay) { StartOrStop(TreeCuttingAudioSource, shouldPlay); }
-void GamePlaySoundManager::PlayBatFlyingSound(bool shouldPlay) { StartOrStop(batFlyingAudioSource, shouldPlay); }
-void GamePlaySoundManager::ThirdPersonJump(bool shouldPlay) { StartOrStop(ThirdPersonJumpAudioSource, shouldPlay); }
+void GamePlaySoundManager::PlayCraneOperateSound(bool shouldPlay) {
+    StartOrStop(CraneOperatingAudioSource, shouldPlay);
+}
+void GamePlaySoundManager::PlayTreeCuttingSound(bool shouldPlay) {
+    StartOrStop(TreeCuttingAudioSource, shouldPlay);
+}
+void GamePlaySoundManager::PlayBatFlyingSound(bool shouldPlay) {
+    StartOrStop(batFlyingAudioSource, shouldPlay);
+}
+void GamePlaySoundManager::ThirdPersonJump(bool shouldPlay) {
+    StartOrStop(ThirdPersonJumpAudioSource, shouldPlay);
+}
 
 void GamePlaySoundManager::PlayHorn() {
     if (engine::AudioSource* s = hornAudioSource)

@@ -59,6 +59,8 @@ public:
     void PlayTruckEngineSound(bool shouldPlay, float pitch);
     void PlayTankEngineSound(bool shouldPlay, float pitch);
     void PlayThirdPersonWalkSound(bool shouldPlay, float pitch);
+    // The van that drives the engine is gone: its engine is not heard any more.
+    void StopTruckEngineSound();
 
     void PlayIndicatorSound(bool shouldPlay);
     void PlaySpraySound(bool shouldPlay);

@@ -19,9 +19,14 @@ void AdShower::Reflect(engine::TypeBuilder<AdShower>& t) {
     t.Field("ShowBanner", &AdShower::ShowBanner);
     t.Field("ShowRectBanner", &AdShower::ShowRectBanner);
     t.Field("ShowIntestitial", &AdShower::ShowIntestitial);
+    t.Field("HideTopBanner", &AdShower::HideTopBanner);
 }
 
-void AdShower::OnEnable() { StartSequence("Place", Place()); }
+void AdShower::OnEnable() {
+    if (HideTopBanner)
+        if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance) ads->HideBanner();
+    StartSequence("Place", Place());
+}
 
 void AdShower::OnDisable() {
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance) ads->HideRectBanner();
@@ -29,10 +34,14 @@ void AdShower::OnDisable() {
 
 bool AdShower::InterstitialAllowed() const {
     switch (CurrentScene) {
-    case Scenes::MainMenu: return RemoteValues::CanShowMainMenuAd;
-    case Scenes::VehicleSelection: return RemoteValues::CanShowVehicleSelectionAd;
-    case Scenes::LevelSelection: return RemoteValues::CanShowLevelSelectionAd;
-    case Scenes::IgnoreScene: return true;
+    case Scenes::MainMenu:
+        return RemoteValues::CanShowMainMenuAd;
+    case Scenes::VehicleSelection:
+        return RemoteValues::CanShowVehicleSelectionAd;
+    case Scenes::LevelSelection:
+        return RemoteValues::CanShowLevelSelectionAd;
+    case Scenes::IgnoreScene:
+        return true;
     }
     return false;
 }

@@ -15,6 +15,8 @@ public:
     bool ShowBanner = false;
     bool ShowRectBanner = false;
     bool ShowIntestitial = false;
+    // The top banner goes when this panel opens (the level screens keep the HUD's top edge clear).
+    bool HideTopBanner = false;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -66,7 +66,8 @@ void AdsManagerWrapper::initialize(bool agree) {
 
 void AdsManagerWrapper::OnInitialised(const kits::AdapterStatusMap& adapters) {
     for (const auto& [name, state] : adapters)
-        engine::Log::Info("Adapter: ", name, state == kits::AdapterState::Ready ? " is initialized." : " not ready.");
+        engine::Log::Info("Adapter: ", name,
+                          state == kits::AdapterState::Ready ? " is initialized." : " not ready.");
     StartSequence("LoadFormats", LoadFormats());
 }
 
@@ -85,7 +86,9 @@ void AdsManagerWrapper::ShowInterstitial() {
     if (InitSucceded) backend_->ShowInterstitial();
 }
 
-bool AdsManagerWrapper::IsInterstitialAvailable() const { return InitSucceded && backend_->InterstitialAvailable(); }
+bool AdsManagerWrapper::IsInterstitialAvailable() const {
+    return InitSucceded && backend_->InterstitialAvailable();
+}
 
 void AdsManagerWrapper::ShowBanner(kits::AdPosition position, kits::AdSize size) {
     if (!InitSucceded || TopBannerCalled) return;
@@ -139,6 +142,7 @@ engine::Sequence AdsManagerWrapper::PlayRewardedVideo(bool filled, std::function
         if (onNoReward) onNoReward();
         co_return;
     }
+    backend_->ShowRewarded(rewardedVideoSeconds);
     co_await engine::WaitRealtime(rewardedVideoSeconds);
     engine::Log::Info("AdsManagerWrapper: rewarded video watched");
     if (onComplete) onComplete();

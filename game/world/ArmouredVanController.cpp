@@ -200,6 +200,10 @@ void ArmouredVanController::RestaggerEnemies() {
             robber->stoppingDistance = firstEnemyStoppingDistance + 10.0f * static_cast<float>(j);
 }
 
+void ArmouredVanController::OnDisable() {
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->StopTruckEngineSound();
+}
+
 void ArmouredVanController::SetSound() {
     // The truck's engine, at a slightly varying pitch while it drives.
     if (GamePlaySoundManager* cues = GamePlaySoundManager::Current())

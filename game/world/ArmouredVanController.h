@@ -61,6 +61,7 @@ public:
     bool allEnemiesDown() const { return allDown_; }
 
     void Start() override;
+    void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<ArmouredVanController>& t);
 

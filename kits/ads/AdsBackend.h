@@ -10,7 +10,15 @@
 namespace kits {
 
 // Where a banner sits on the screen (the ad SDKs' numbering).
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 // A banner's size in density-independent units; a width of 0 spans the screen.
 struct AdSize {
@@ -45,6 +53,8 @@ public:
 
     virtual void LoadRewarded() = 0;
     virtual bool RewardedAvailable() const = 0;
+    // Puts the rewarded video on screen for `seconds` (the facade times the reward itself).
+    virtual void ShowRewarded(float seconds) = 0;
 
     virtual void LoadAppOpen() = 0;
     virtual void ShowAppOpen() = 0;

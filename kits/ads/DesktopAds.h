@@ -21,6 +21,7 @@ public:
     engine::Ref<engine::RectTransform> rectBannerPanel;
     engine::Ref<engine::RectTransform> interstitialPanel;
     engine::Ref<engine::RectTransform> appOpenPanel;
+    engine::Ref<engine::RectTransform> rewardedPanel;
     // Canvas units per density-independent unit of an ad size.
     float unitsPerDp = 1.0f;
     // Real seconds the SDK takes to report, and a full-screen placeholder stays up.
@@ -37,6 +38,7 @@ public:
     void ShowInterstitial() override;
     void LoadRewarded() override { rewardedLoaded_ = fill; }
     bool RewardedAvailable() const override { return rewardedLoaded_; }
+    void ShowRewarded(float seconds) override;
     void LoadAppOpen() override { appOpenLoaded_ = fill; }
     void ShowAppOpen() override;
     void ShowBanner(BannerSlot slot, AdPosition position, AdSize size) override;
@@ -56,7 +58,8 @@ public:
 private:
     engine::RectTransform* Panel(BannerSlot slot) const;
     void Place(engine::RectTransform* panel, AdPosition position, AdSize size, const char* format);
-    engine::Sequence ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format, bool* loaded);
+    engine::Sequence ShowFullScreen(engine::Ref<engine::RectTransform> panel, const char* format,
+                                    bool* loaded, float seconds);
 
     engine::SequenceHandle fullScreen_;
     std::vector<std::string> testDeviceIds_;

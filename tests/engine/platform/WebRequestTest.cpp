@@ -1,8 +1,8 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/WebRequest.h"
 #include "support/LocalHttpServer.h"
+#include "support/RealTime.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -17,10 +17,7 @@ protected:
 
     // Runs frames until `request` is delivered (or a few seconds pass).
     void Await(const std::shared_ptr<WebRequest>& request) {
-        for (int i = 0; i < 5000 && !request->done(); ++i) {
-            engine_.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        test::RunInRealTime([this] { engine_.RunFrames(1); }, [&] { return request->done(); }, 5000);
         ASSERT_TRUE(request->done());
     }
     std::shared_ptr<WebRequest> Get(const std::string& path, size_t maxBytes = 1u << 20) {

@@ -6,6 +6,7 @@
 #include "game/audio/GamePlaySoundManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/PrefKeys.h"
+#include "game/world/ArmouredVanController.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -20,7 +21,9 @@ namespace {
 
 using Clip = std::shared_ptr<AudioClip>;
 
-Clip MakeClip(const std::string& name) { return AudioClip::FromSamples(std::vector<float>(4800, 0.1f), 1, 48000, name); }
+Clip MakeClip(const std::string& name) {
+    return AudioClip::FromSamples(std::vector<float>(4800, 0.1f), 1, 48000, name);
+}
 
 // What the mixer plays from one clip: the voices a listener would hear.
 std::vector<Mixer::VoiceInfo> VoicesOf(const Clip& clip) {
@@ -31,7 +34,9 @@ std::vector<Mixer::VoiceInfo> VoicesOf(const Clip& clip) {
 }
 
 // The gain of a plain 2D voice at this volume.
-float Gain(float volume) { return SpatialGains(volume, Vector3::Zero(), ListenerPose{}, SpatialSettings{}).left; }
+float Gain(float volume) {
+    return SpatialGains(volume, Vector3::Zero(), ListenerPose{}, SpatialSettings{}).left;
+}
 
 // The cue manager on a sound manager, every source with its own clip at volume 0.6, the sound
 // setting at 0.5, and one music source.
@@ -45,13 +50,14 @@ protected:
         manager_ = o->AddComponent<SoundManager>();
         cues_ = o->AddComponent<GamePlaySoundManager>();
         manager_->gamePlaySoundManager = cues_;
-        for (Ref<AudioSource> GamePlaySoundManager::*field : {&GamePlaySoundManager::LevelProgressionAudioSource, &GamePlaySoundManager::IndicatorAudioSource,
-                            &GamePlaySoundManager::ToolsAudioSource, &GamePlaySoundManager::TruckEngineAudioSource,
-                            &GamePlaySoundManager::CraneOperatingAudioSource, &GamePlaySoundManager::TreeCuttingAudioSource,
-                            &GamePlaySoundManager::TankEngineAudioSource, &GamePlaySoundManager::batFlyingAudioSource,
-                            &GamePlaySoundManager::hornAudioSource, &GamePlaySoundManager::transformationAudioSource,
-                            &GamePlaySoundManager::thirdPersonWalkAudioSource,
-                            &GamePlaySoundManager::ThirdPersonJumpAudioSource}) {
+        for (Ref<AudioSource> GamePlaySoundManager::*field :
+             {&GamePlaySoundManager::LevelProgressionAudioSource, &GamePlaySoundManager::IndicatorAudioSource,
+              &GamePlaySoundManager::ToolsAudioSource, &GamePlaySoundManager::TruckEngineAudioSource,
+              &GamePlaySoundManager::CraneOperatingAudioSource, &GamePlaySoundManager::TreeCuttingAudioSource,
+              &GamePlaySoundManager::TankEngineAudioSource, &GamePlaySoundManager::batFlyingAudioSource,
+              &GamePlaySoundManager::hornAudioSource, &GamePlaySoundManager::transformationAudioSource,
+              &GamePlaySoundManager::thirdPersonWalkAudioSource,
+              &GamePlaySoundManager::ThirdPersonJumpAudioSource}) {
             AudioSource* s = Source("Source " + std::to_string(sources_.size()));
             cues_->*field = s;
             manager_->AddNewAudioSource(s);
@@ -97,28 +103,34 @@ struct Cue {
 using G = GamePlaySoundManager;
 const std::vector<Cue>& Cues() {
     static const std::vector<Cue> cues = {
-        {"achievement", [](G& g) { g.SetAchievementSound(); }, &G::LevelProgressionAudioSource, &G::AchievementSound, false},
-        {"level failed", [](G& g) { g.SetLevelFailSound(); }, &G::LevelProgressionAudioSource, &G::LevelFailClip, true},
-        {"time up", [](G& g) { g.SetTimesUpSound(); }, &G::LevelProgressionAudioSource, &G::TimesUpClip, true},
+        {"achievement", [](G& g) { g.SetAchievementSound(); }, &G::LevelProgressionAudioSource,
+         &G::AchievementSound, false},
+        {"level failed", [](G& g) { g.SetLevelFailSound(); }, &G::LevelProgressionAudioSource,
+         &G::LevelFailClip, true},
+        {"time up", [](G& g) { g.SetTimesUpSound(); }, &G::LevelProgressionAudioSource, &G::TimesUpClip,
+         true},
         {"spray", [](G& g) { g.PlaySpraySound(true); }, &G::ToolsAudioSource, &G::SprayClip, false},
         {"hammer", [](G& g) { g.PlayHammerSound(true); }, &G::ToolsAudioSource, &G::HammerClip, false},
         {"indicator", [](G& g) { g.PlayIndicatorSound(true); }, &G::IndicatorAudioSource, nullptr, false},
-        {"truck engine", [](G& g) { g.PlayTruckEngineSound(true, 0.8f); }, &G::TruckEngineAudioSource, nullptr, false},
-        {"tank engine", [](G& g) { g.PlayTankEngineSound(true, 0.8f); }, &G::TankEngineAudioSource, nullptr, false},
-        {"walking", [](G& g) { g.PlayThirdPersonWalkSound(true, 0.9f); }, &G::thirdPersonWalkAudioSource, nullptr, false},
+        {"truck engine", [](G& g) { g.PlayTruckEngineSound(true, 0.8f); }, &G::TruckEngineAudioSource,
+         nullptr, false},
+        {"tank engine", [](G& g) { g.PlayTankEngineSound(true, 0.8f); }, &G::TankEngineAudioSource, nullptr,
+         false},
+        {"walking", [](G& g) { g.PlayThirdPersonWalkSound(true, 0.9f); }, &G::thirdPersonWalkAudioSource,
+         nullptr, false},
         {"crane", [](G& g) { g.PlayCraneOperateSound(true); }, &G::CraneOperatingAudioSource, nullptr, false},
-        {"tree cutting", [](G& g) { g.PlayTreeCuttingSound(true); }, &G::TreeCuttingAudioSource, nullptr, false},
+        {"tree cutting", [](G& g) { g.PlayTreeCuttingSound(true); }, &G::TreeCuttingAudioSource, nullptr,
+         false},
         {"bat", [](G& g) { g.PlayBatFlyingSound(true); }, &G::batFlyingAudioSource, nullptr, false},
         {"jump", [](G& g) { g.ThirdPersonJump(true); }, &G::ThirdPersonJumpAudioSource, nullptr, false},
         {"horn", [](G& g) { g.PlayHorn(); }, &G::hornAudioSource, nullptr, false},
-        {"transformation", [](G& g) { g.PlayTransformationSound(); }, &G::transformationAudioSource, nullptr, false},
+        {"transformation", [](G& g) { g.PlayTransformationSound(); }, &G::transformationAudioSource, nullptr,
+         false},
     };
     return cues;
 }
 
-Clip SoundingClip(GamePlaySoundManager& g, const Cue& c) {
-    return c.clip ? g.*c.clip : (g.*c.source)->clip;
-}
+Clip SoundingClip(GamePlaySoundManager& g, const Cue& c) { return c.clip ? g.*c.clip : (g.*c.source)->clip; }
 
 TEST_F(SoundCues, EachCuePlaysOnItsSourceAtTheSoundSetting) {
     for (const Cue& c : Cues()) {
@@ -202,7 +214,8 @@ TEST_F(SoundCues, EnginesWindDownWhileNotDriven) {
     cues_->PlayThirdPersonWalkSound(true, 0.4f);
     engine_.RunFrames(1);
     ASSERT_EQ(VoicesOf(cues_->thirdPersonWalkAudioSource->clip).size(), 1u);
-    EXPECT_EQ(VoicesOf(cues_->thirdPersonWalkAudioSource->clip)[0].params.pitch, 0.0f) << "slow steps are silent";
+    EXPECT_EQ(VoicesOf(cues_->thirdPersonWalkAudioSource->clip)[0].params.pitch, 0.0f)
+        << "slow steps are silent";
 
     cues_->PlayTankEngineSound(true, 0.8f);
     cues_->PlayTankEngineSound(false, 0.8f);
@@ -221,6 +234,24 @@ TEST_F(SoundCues, TheHammerRepeatsOnceASecondAndRestartsAsOne) {
     engine_.RunFrames(130);
     AudioSystem::Get().mixer().Collect();
     EXPECT_TRUE(VoicesOf(cues_->HammerClip).empty());
+}
+
+TEST_F(SoundCues, TheArmouredVanRunsItsEngineThroughTheCue) {
+    SoundManager::instance = manager_;
+    GameObject* van = GameObject::Create("Van");
+    van->SetActive(false);
+    auto* controller = van->AddComponent<game::ArmouredVanController>();
+    controller->SetSound();
+    engine_.RunFrames(1);
+    auto voices = VoicesOf(cues_->TruckEngineAudioSource->clip);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_GE(voices[0].params.pitch, 0.7f);
+    EXPECT_LE(voices[0].params.pitch, 0.9f);
+    EXPECT_NEAR(voices[0].params.gainLeft, Gain(0.3f), 1e-5f);
+    van->SetActive(true);
+    van->SetActive(false);
+    engine_.RunFrames(1);
+    EXPECT_TRUE(VoicesOf(cues_->TruckEngineAudioSource->clip).empty()) << "no engine once the van is gone";
 }
 
 } // namespace

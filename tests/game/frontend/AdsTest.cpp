@@ -100,6 +100,17 @@ TEST_F(Ads, TheMainMenuPlacesItsBannerAndTheSettingsTheirRectangle) {
     EXPECT_FALSE(Shown("RectBanner")) << "a closing panel takes its rectangle with it";
 }
 
+TEST_F(Ads, TheLevelScreensTakeTheTopBannerAway) {
+    StartUp();
+    Wrapper()->ShowBanner(AdPosition::Top, AdSize::SmartBanner());
+    Frames(1);
+    ASSERT_TRUE(Shown("TopBanner"));
+    ASSERT_TRUE(engine().LoadSceneNow(kGameplay));
+    Frames(2);
+    EXPECT_FALSE(Shown("TopBanner")) << "the HUD's top edge stays clear";
+    EXPECT_FALSE(Wrapper()->TopBannerCalled);
+}
+
 TEST_F(Ads, InterstitialsFollowTheirRemoteSwitch) {
     StartUp();
     GameObject* panel = GameObject::Create("Panel");
@@ -122,6 +133,23 @@ TEST_F(Ads, InterstitialsFollowTheirRemoteSwitch) {
     RunFor(2.0);
     EXPECT_FALSE(Shown("Interstitial"));
     EXPECT_TRUE(Wrapper()->IsInterstitialAvailable()) << "the next one loaded";
+}
+
+TEST_F(Ads, ARewardedVideoShowsForItsLengthAndRewardsOnceAfterIt) {
+    StartUp();
+    int rewards = 0;
+    Wrapper()->ShowRewardedVideo([&] { ++rewards; });
+    Frames(1);
+    auto video = Shown("RewardedVideo");
+    ASSERT_TRUE(video);
+    EXPECT_FLOAT_EQ(video->width, 1280.0f);
+    RunFor(Wrapper()->rewardedVideoSeconds - 0.1);
+    EXPECT_EQ(rewards, 0) << "not before the video has played";
+    RunFor(0.2);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_FALSE(Shown("RewardedVideo"));
+    RunFor(1.0);
+    EXPECT_EQ(rewards, 1);
 }
 
 TEST_F(Ads, TheCountDownPanelCountsThenCloses) {

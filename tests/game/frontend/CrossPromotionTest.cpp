@@ -1,3 +1,5 @@
+#include "kits/crosspromo/CrossPromotion.h"
+
 #include "FrontendTest.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -10,14 +12,13 @@
 #include "game/core/PrefKeys.h"
 #include "game/services/CPPluginInitializer.h"
 #include "game/services/ServicesConfig.h"
-#include "kits/crosspromo/CrossPromotion.h"
 #include "support/LocalHttpServer.h"
+#include "support/RealTime.h"
 #include "support/TestZip.h"
 
-#include <chrono>
+#include <array>
 #include <filesystem>
 #include <stb/stb_image_write.h>
-#include <thread>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -26,16 +27,27 @@ using kits::CrossPromotion;
 
 namespace {
 
-// A small PNG of one colour.
-std::string Png(int side, uint8_t red) {
+// A PNG picture: a diagonal blend between two colours.
+std::string Poster(int side, std::array<uint8_t, 3> from, std::array<uint8_t, 3> to) {
     std::vector<uint8_t> pixels(static_cast<size_t>(side * side * 4), 255);
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        pixels[i] = red;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            float t = static_cast<float>(x + y) / static_cast<float>(2 * side - 2);
+            for (int c = 0; c < 3; ++c)
+                pixels[static_cast<size_t>((y * side + x) * 4 + c)] =
+                    static_cast<uint8_t>(from[static_cast<size_t>(c)] +
+                                         t * (to[static_cast<size_t>(c)] - from[static_cast<size_t>(c)]));
+        }
     std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size)); },
-                           &out, side, side, 4, pixels.data(), side * 4);
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size));
+        },
+        &out, side, side, 4, pixels.data(), side * 4);
     return out;
 }
+
+std::string Png(int side, uint8_t red) { return Poster(side, {red, 255, 255}, {red, 255, 255}); }
 
 std::string GoodArchive() {
     return test::MakeZip({
@@ -63,15 +75,13 @@ protected:
         server_.Serve(kPath, {200, archive, "application/zip", cutAfter});
         game::ServicesConfig c;
         c.crossPromotionUrl = server_.Url("/cp");
-        c.crossPromotionSha256 = sha.empty() ? Sha256Hex({reinterpret_cast<const uint8_t*>(archive.data()), archive.size()}) : sha;
+        c.crossPromotionSha256 =
+            sha.empty() ? Sha256Hex({reinterpret_cast<const uint8_t*>(archive.data()), archive.size()}) : sha;
         c.crossPromotionMaxBytes = cap;
         game::ServicesConfig::Set(c);
     }
     void RunUntil(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames && !done(); ++i) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        test::RunInRealTime([this] { Frames(1); }, done, frames);
     }
     fs::path Folder() const { return prefsDir() / "CP Plugin"; }
     fs::path Unpacked() const { return Folder() / Application::Identifier(); }
@@ -99,7 +109,8 @@ TEST_F(CrossPromo, TheArchiveIsDownloadedVerifiedUnpackedAndShownOnTheMenu) {
     EXPECT_EQ(Downloads(), 1u);
     EXPECT_TRUE(fs::exists(Folder() / "com.cashconvoy.game.zip"));
     EXPECT_TRUE(fs::exists(Unpacked() / "racer.png"));
-    ASSERT_EQ(CrossPromotion::instance->games().size(), 1u) << "the bad link and the oversize picture are skipped";
+    ASSERT_EQ(CrossPromotion::instance->games().size(), 1u)
+        << "the bad link and the oversize picture are skipped";
 
     ASSERT_TRUE(engine().LoadSceneNow(kMainMenu));
     RunFor(0.8);
@@ -117,7 +128,8 @@ TEST_F(CrossPromo, TheArchiveIsDownloadedVerifiedUnpackedAndShownOnTheMenu) {
     });
     Press("CrossPromotion/CrossPromotionCanvas/AdButton");
     Application::SetURLOpener(previous);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.cashconvoy.racer"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "https://play.google.com/store/apps/details?id=com.cashconvoy.racer"}));
 }
 
 TEST_F(CrossPromo, WithTheArchiveOnDiskNoDownloadStarts) {
@@ -134,7 +146,7 @@ TEST_F(CrossPromo, WithTheArchiveOnDiskNoDownloadStarts) {
 
 TEST_F(CrossPromo, NothingIsFetchedBeforeConsent) {
     StartUp(false);
-    RunFor(1.0);
+    RunUntil([] { return false; }, 150); // time for a request, had one been sent
     EXPECT_EQ(Downloads(), 0u);
 }
 
@@ -203,6 +215,52 @@ TEST_F(CrossPromo, OnlyStoreLinksOpen) {
     EXPECT_FALSE(cp.IsAllowedStoreLink("file:///etc/passwd"));
     EXPECT_FALSE(cp.IsAllowedStoreLink("javascript:alert(1)"));
     EXPECT_FALSE(cp.IsAllowedStoreLink("Icon 1"));
+}
+
+} // namespace
+
+namespace {
+
+// The main menu through the consent screen, with the ad placeholders and a cross-promotion archive
+// already on disk (fresh, so nothing is fetched), drawn by the game program.
+TEST(DocsPictures, MainMenuWithAdsAndCrossPromotion) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    test::TempDir work;
+    fs::copy(test::SourceDir() / "content", work / "content", fs::copy_options::recursive);
+    test::WriteFile(
+        work / "content/config/services.json",
+        R"({"crossPromotion": {"serverUrl": "https://cp.example.invalid", "archiveSha256": ""}})");
+    fs::path cp = work / "prefs/CP Plugin";
+    fs::create_directories(cp / "com.cashconvoy.game");
+    test::WriteFile(cp / "com.cashconvoy.game.zip", "on disk");
+    test::WriteFile(cp / "com.cashconvoy.game/manifest.json",
+                    R"({"games": [{"name": "Convoy Racer", "image": "racer.png",
+                                   "link": "https://play.google.com/store/apps/details?id=com.cashconvoy.racer"}]})");
+    test::WriteFile(cp / "com.cashconvoy.game/racer.png", Poster(256, {242, 183, 5}, {192, 57, 43}));
+    struct Shot {
+        const char* file;
+        const char* extra;
+    } shots[] = {
+        {"menu-main-ads.png", ""},
+        {"menu-settings-ads.png",
+         R"(, {"call": {"object": "Canvas/MainMenuScreen/Settings", "component": "Button", "operation": "Press"}},
+              {"wait": {"after": 0.6}})"},
+    };
+    for (const Shot& s : shots) {
+        test::WriteFile(work / "script.json", std::string(R"({"timeout": 60, "steps": [
+            {"wait": {"active": "Canvas/Consent/Panel"},
+             "call": {"object": "Canvas/Consent/Panel/Accept", "component": "Button", "operation": "Press"}},
+            {"wait": {"scene": 1}}, {"wait": {"after": 1.0}})") +
+                                                  s.extra + R"(, {"quit": true}]})");
+        std::string out;
+        const std::string picture = std::string(dir) + "/" + s.file;
+        std::string command = (test::BinaryDir() / "app/convoy").string() + " --headless --content " +
+                              (work / "content").string() + " --prefs " + (work / "prefs").string() +
+                              " --script " + (work / "script.json").string() + " --screenshot " + picture;
+        ASSERT_EQ(test::RunCommand(command, out), 0) << out;
+        EXPECT_TRUE(fs::exists(picture)) << out;
+    }
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 #include "game/services/ShowAnalyticsEnd.h"
 #include "kits/analytics/Analytics.h"
 #include "support/LocalHttpServer.h"
+#include "support/PostedEvents.h"
+#include "support/RealTime.h"
 
-#include <chrono>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 using namespace engine;
 using game::AnalyticsInitialization;
@@ -40,21 +40,10 @@ protected:
     ~Services() override { WebRequests::AllowPlainHttpToLoopback(false); }
 
     // Frames in real time until `done`, for the request worker.
-    void RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    void RunUntil(const std::function<bool()>& done, int frames = 2000) {
+        test::RunInRealTime([this] { Frames(1); }, done, frames);
     }
-    std::vector<std::string> EventsReceived() const {
-        std::vector<std::string> names;
-        for (const auto& r : server_.Requests("/events")) {
-            nlohmann::json batch = nlohmann::json::parse(r.body);
-            for (const auto& e : batch["events"])
-                names.push_back(e["name"]);
-        }
-        return names;
-    }
+    std::vector<std::string> EventsReceived() const { return test::PostedEventNames(server_, "/events"); }
 
     test::LocalHttpServer server_;
 };
@@ -64,10 +53,7 @@ TEST_F(Services, NothingGoesOutBeforeConsentAndTheEventsFollowIt) {
     RunUntil([] { return AnalyticsInitialization::analyticsInitialized; });
     ASSERT_TRUE(AnalyticsInitialization::analyticsInitialized);
     EXPECT_TRUE(RemoteValues::CanShowMainMenuAd) << "the defaults once the service is up";
-    for (int i = 0; i < 50; ++i) {
-        Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RunUntil([] { return false; }, 50); // time for a request, had one been sent
     EXPECT_TRUE(server_.Requests().empty()) << "no event and no fetch before consent";
 
     Press(std::string(kPanel) + "/Accept");
@@ -80,11 +66,11 @@ TEST_F(Services, NothingGoesOutBeforeConsentAndTheEventsFollowIt) {
 TEST_F(Services, TheFetchedSwitchesApplyOnTheNextStart) {
     Prefs::SetInt(PrefKeys::UserConsent, 1);
     Load(kStartup);
-    // The answer is read on a worker: wait for it, not for a number of frames.
     RunUntil([] {
-        kits::Analytics* service = AnalyticsInitialization::Service();
-        return service && service->lastFetchStatus() == kits::FetchStatus::Success;
+        kits::Analytics* s = AnalyticsInitialization::Service();
+        return s && s->lastFetchTime() > 0 && s->lastFetchStatus() == kits::FetchStatus::Success;
     });
+    ASSERT_EQ(server_.Requests("/values").size(), 1u);
     EXPECT_TRUE(RemoteValues::CanShowMainMenuAd);
     // A new start: a fresh process reads the activated value from the data folder.
     RemoteValues::CanShowMainMenuAd = false;

@@ -1,13 +1,14 @@
+#include "kits/analytics/Analytics.h"
+
 #include "engine/core/Engine.h"
 #include "engine/platform/WebRequest.h"
-#include "kits/analytics/Analytics.h"
 #include "support/LocalHttpServer.h"
+#include "support/PostedEvents.h"
+#include "support/RealTime.h"
 #include "support/TestSupport.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 using kits::Analytics;
 using kits::FetchStatus;
@@ -19,7 +20,8 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     AnalyticsTest() {
         engine::WebRequests::AllowPlainHttpToLoopback(true);
-        server_.Serve("/values", {200, R"({"MainMenuInterstitial": false, "Greeting": "hi"})", "application/json"});
+        server_.Serve("/values",
+                      {200, R"({"MainMenuInterstitial": false, "Greeting": "hi"})", "application/json"});
     }
     ~AnalyticsTest() override { engine::WebRequests::AllowPlainHttpToLoopback(false); }
 
@@ -36,30 +38,19 @@ protected:
         return a;
     }
     // Frames (in real time, for the worker) until `done` or two seconds.
-    void RunUntil(Analytics& a, const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            engine_.RunFrames(1);
-            a.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    void RunUntil(Analytics& a, const std::function<bool()>& done, int frames = 2000) {
+        test::RunInRealTime(
+            [&] {
+                engine_.RunFrames(1);
+                a.Update();
+            },
+            done, frames);
     }
     void RunFor(Analytics& a, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            engine_.RunFrames(1);
-            a.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        RunUntil(
+            a, [] { return false; }, frames);
     }
-    // The event names the server received, in order.
-    std::vector<std::string> EventsReceived() const {
-        std::vector<std::string> names;
-        for (const auto& r : server_.Requests("/events")) {
-            json batch = json::parse(r.body);
-            for (const json& e : batch["events"])
-                names.push_back(e["name"]);
-        }
-        return names;
-    }
+    std::vector<std::string> EventsReceived() const { return test::PostedEventNames(server_, "/events"); }
     size_t FetchesReceived() const { return server_.Requests("/values").size(); }
 
     engine::Engine engine_;
@@ -92,6 +83,8 @@ TEST_F(AnalyticsTest, TheQueueOutlivesARestartWhileTheServerIsDown) {
         a->LogEvent("Fail_Level_1");
         RunFor(*a, 60); // several tries, backing off
         EXPECT_EQ(a->queuedEvents(), 2u);
+        // No try still on its way when the game stops (it could reach the server once it is up).
+        RunUntil(*a, [] { return engine::WebRequests::Get().Pending() == 0; });
     }
     server_.Start();
     auto again = Start();
