@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libsqlite3-dev libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev
-    libbullet-dev librecast-dev libcurl4-openssl-dev libzip-dev fonts-dejavu-core
+    libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libzip-dev fonts-dejavu-core
 )
 if [ "${1:-game}" = test ]; then
-    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth libgl1-mesa-dri libegl-mesa0)
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev xvfb xauth libgl1-mesa-dri libegl-mesa0)
 fi
 
 missing=()

@@ -1,6 +1,8 @@
 // Physics through our components beside the same work done by Bullet alone, so the cost of the
-// wrapper shows as the ratio of the pairs: Step500Bodies, Raycasts1000, Vehicles20.
+// wrapper shows as the ratio of the pairs: boxes falling into heaps at 500 to 10,000 bodies (timed in
+// turn in one benchmark), Raycasts1000, Vehicles20.
 
+#include "../Paired.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -11,6 +13,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -19,13 +23,28 @@ using namespace engine;
 
 namespace {
 
-constexpr int kBodies = 500;
-constexpr int kStepsPerRun = 100;
+constexpr int kStepsPerRun = 60;
 constexpr float kDt = 0.02f;
 
-// 500 spheres in a 10 x 5 x 10 block above a ground slab: they fall and pile up for the whole run.
-Vector3 BodyPosition(int i) {
-    return {float(i % 10) * 1.2f - 6.0f, 2.0f + float(i / 100) * 1.2f, float((i / 10) % 10) * 1.2f - 6.0f};
+// Our defaults, given to raw Bullet too: friction 0.6 (averaged; Bullet multiplies the two sides),
+// no bounce, angular drag 0.05 a step, sleeping below 0.1.
+constexpr float kFriction = 0.6f;
+constexpr float kAngularDrag = 0.05f;
+
+float DampingFor(float drag, float dt) { return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt); }
+
+// Unit boxes in a square grid of layers 1.5 m apart, each turned a little so that heaps form.
+struct BoxPose {
+    Vector3 position;
+    Quaternion rotation;
+};
+BoxPose BoxAt(int i, int count) {
+    int layers = 5;
+    int side = int(std::ceil(std::sqrt(double(count) / layers)));
+    int layer = i / (side * side), cell = i % (side * side);
+    Vector3 p{(float(cell % side) - side * 0.5f) * 1.5f, 1.0f + float(layer) * 1.5f,
+              (float(cell / side) - side * 0.5f) * 1.5f};
+    return {p, Quaternion::Euler(float(i * 37 % 90), float(i * 53 % 360), float(i * 19 % 90))};
 }
 
 struct RawWorld {
@@ -45,12 +64,11 @@ struct RawWorld {
         for (auto& b : bodies)
             world.removeRigidBody(b.get());
     }
-    btRigidBody* Add(std::unique_ptr<btCollisionShape> shape, float mass, btVector3 at) {
+    btRigidBody* Add(std::unique_ptr<btCollisionShape> shape, float mass, btVector3 at,
+                     btQuaternion turn = btQuaternion::getIdentity()) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(at);
+        btTransform t(turn, at);
         motions.push_back(std::make_unique<btDefaultMotionState>(t));
         btRigidBody::btRigidBodyConstructionInfo info(mass, motions.back().get(), shape.get(), inertia);
         bodies.push_back(std::make_unique<btRigidBody>(info));
@@ -65,55 +83,65 @@ struct RawWorld {
 void OurGround() {
     GameObject* g = GameObject::Create("Ground");
     g->transform().SetPosition({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+    g->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
 }
 
-void BM_Step500Bodies_Ours(benchmark::State& state) {
+std::unique_ptr<Engine> OurBoxes(int count) {
+    auto engine = std::make_unique<Engine>();
+    OurGround();
+    for (int i = 0; i < count; ++i) {
+        BoxPose at = BoxAt(i, count);
+        GameObject* o = GameObject::Create("Box");
+        o->transform().SetPositionAndRotation(at.position, at.rotation);
+        o->AddComponent<BoxCollider>();
+        o->AddComponent<Rigidbody>();
+    }
+    engine->Tick(0.0); // starts everything
+    engine->Tick(kDt); // and puts the shapes into the world: the first step, untimed on both sides
+    return engine;
+}
+
+std::unique_ptr<RawWorld> RawBoxes(int count) {
+    auto raw = std::make_unique<RawWorld>();
+    // Ours does not refresh the bounds of sleeping and static objects every step either.
+    raw->world.setForceUpdateAllAabbs(false);
+    const float side = std::sqrt(kFriction);
+    raw->Add(std::make_unique<btBoxShape>(btVector3(200, 0.5f, 200)), 0, btVector3(0, -0.5f, 0))
+        ->setFriction(side);
+    for (int i = 0; i < count; ++i) {
+        BoxPose at = BoxAt(i, count);
+        Quaternion q = at.rotation;
+        btRigidBody* b = raw->Add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), 1,
+                                  btVector3(at.position.x, at.position.y, at.position.z),
+                                  btQuaternion(q.x, q.y, q.z, q.w));
+        b->setFriction(side);
+        b->setRestitution(0);
+        b->setDamping(0, DampingFor(kAngularDrag, kDt));
+    }
+    raw->world.stepSimulation(kDt, 0, kDt);
+    return raw;
+}
+
+// One fixed step per frame for ours (the whole engine tick), one stepSimulation for raw Bullet.
+void BM_PhysicsBoxes(benchmark::State& state) {
+    const int count = int(state.range(0));
+    bench::Paired pair;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto engine = std::make_unique<Engine>();
-        OurGround();
-        for (int i = 0; i < kBodies; ++i) {
-            GameObject* o = GameObject::Create("Body");
-            o->transform().SetPosition(BodyPosition(i));
-            o->AddComponent<SphereCollider>();
-            o->AddComponent<Rigidbody>();
-        }
-        engine->Tick(0.0); // starts everything
-        state.ResumeTiming();
-        for (int s = 0; s < kStepsPerRun; ++s)
-            engine->Tick(kDt);
-        state.PauseTiming();
+        auto engine = OurBoxes(count);
+        pair.Ours(state, [&] {
+            for (int s = 0; s < kStepsPerRun; ++s)
+                engine->Tick(kDt);
+        });
         engine.reset();
-        state.ResumeTiming();
+        auto raw = RawBoxes(count);
+        pair.Raw([&] {
+            for (int s = 0; s < kStepsPerRun; ++s)
+                raw->world.stepSimulation(kDt, 0, kDt);
+        });
     }
-    state.counters["us_per_step"] = benchmark::Counter(
-        double(state.iterations()) * kStepsPerRun, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+    pair.Report(state, kStepsPerRun);
 }
-BENCHMARK(BM_Step500Bodies_Ours)->Unit(benchmark::kMillisecond);
-
-void BM_Step500Bodies_Bullet(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto raw = std::make_unique<RawWorld>();
-        raw->Add(std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100)), 0, btVector3(0, -0.5f, 0));
-        for (int i = 0; i < kBodies; ++i) {
-            Vector3 p = BodyPosition(i);
-            raw->Add(std::make_unique<btSphereShape>(0.5f), 1, btVector3(p.x, p.y, p.z));
-        }
-        state.ResumeTiming();
-        for (int s = 0; s < kStepsPerRun; ++s)
-            raw->world.stepSimulation(kDt, 0, kDt);
-        state.PauseTiming();
-        raw.reset();
-        state.ResumeTiming();
-    }
-    state.counters["us_per_step"] = benchmark::Counter(
-        double(state.iterations()) * kStepsPerRun, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
-}
-BENCHMARK(BM_Step500Bodies_Bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsBoxes)->Arg(500)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A town-like field of 400 static boxes and 100 resting bodies; 1,000 rays a frame from random
 // points in random directions, 50 m long.

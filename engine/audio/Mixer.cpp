@@ -120,6 +120,20 @@ size_t Mixer::VoiceCount() const {
     return voices_.size();
 }
 
+std::vector<Mixer::VoiceInfo> Mixer::Voices() const {
+    std::lock_guard lock(mutex_);
+    std::vector<VoiceInfo> out;
+    out.reserve(voices_.size());
+    for (const Voice& v : voices_) {
+        if (v.finished) continue;
+        VoiceState state = v.params.paused ? VoiceState::Paused
+                           : v.started     ? VoiceState::Playing
+                                           : VoiceState::Scheduled;
+        out.push_back({v.id, v.clip, v.params, state});
+    }
+    return out;
+}
+
 void Mixer::Render(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     if (frames <= 0 || suspended_) return;

@@ -51,6 +51,14 @@ public:
     // Frees the voices that have played out; the clips they hold are released on this thread.
     void Collect();
     size_t VoiceCount() const;
+    // What every live voice is doing, oldest first: what a listener would hear, for tests and meters.
+    struct VoiceInfo {
+        VoiceId id = 0;
+        std::shared_ptr<const AudioClip> clip;
+        VoiceParams params;
+        VoiceState state = VoiceState::None;
+    };
+    std::vector<VoiceInfo> Voices() const;
 
     // Output side: writes `frames` interleaved stereo frames and advances the clock, or writes
     // silence and holds the clock (and every voice) while suspended.

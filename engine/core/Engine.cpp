@@ -343,7 +343,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent, Scene* sce
 // Lifecycle
 
 void Engine::RegisterHooks(Component* c) {
-    if (c->hooks_ != 0) hooked_.push_back(c);
+    if (c->hooks_ & kFrameHooks) hooked_.push_back(c);
 }
 
 void Engine::EnableComponent(Component* c) {
@@ -584,8 +584,13 @@ void Engine::ProcessDestroys() {
         return r->finished && r->host->destroyed_;
     });
     for (auto& o : objects_)
-        if (o->GetInstanceId().generation != 0)
-            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+        if (o->GetInstanceId().generation != 0) {
+            if (std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; })) {
+                o->componentHooks_ = 0;
+                for (const auto& c : o->components_)
+                    o->componentHooks_ |= c->hooks_;
+            }
+        }
     std::erase_if(objects_,
                   [](const std::unique_ptr<GameObject>& o) { return o->GetInstanceId().generation == 0; });
 }

@@ -60,6 +60,7 @@ Component* GameObject::AddComponent(const TypeInfo& type, std::unique_ptr<Compon
     c->owner_ = this;
     c->type_ = &type;
     c->hooks_ = type.hooks;
+    componentHooks_ |= type.hooks;
     components_.push_back(std::move(component));
     Engine& engine = Engine::Current();
     if (activeInHierarchy_ && !engine.activationSuspended()) {

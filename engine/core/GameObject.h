@@ -50,6 +50,8 @@ public:
     Component* AddComponent(const TypeInfo& type, std::unique_ptr<Component> component);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The hooks (Type.h) that some component here overrides; destroyed ones count until swept.
+    uint32_t componentHooks() const { return componentHooks_; }
     Component* GetComponent(const TypeInfo& type) const;
 
     template <class T>
@@ -148,6 +150,7 @@ private:
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentHooks_ = 0;
 };
 
 template <class T>

@@ -25,7 +25,11 @@ enum Hook : uint32_t {
     HookFixedUpdate = 1u << 2,
     HookOnGUI = 1u << 3,
     HookOnAnimatorIK = 1u << 4,
+    // Not frame hooks: physics asks these to skip events nobody would receive.
+    HookTrigger = 1u << 5,
+    HookCollision = 1u << 6,
 };
+constexpr uint32_t kFrameHooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookOnGUI | HookOnAnimatorIK;
 
 struct OperationInfo {
     std::string name;

@@ -9,6 +9,7 @@
 #include <DetourCommon.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -46,13 +47,6 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& a, int filterSlot, float maxSp
         static_cast<unsigned char>(std::clamp(static_cast<int>(a.obstacleAvoidanceType) - 1, 0, 3));
     p.queryFilterType = static_cast<unsigned char>(filterSlot);
     return p;
-}
-
-float PathLength(const float* points, int count) {
-    float sum = 0;
-    for (int i = 1; i < count; ++i)
-        sum += dtVdist(points + (i - 1) * 3, points + i * 3);
-    return sum;
 }
 
 // The corners of the agent's corridor from where it stands to the corridor's end; fills up to
@@ -124,7 +118,7 @@ bool NavMeshAgent::AddToCrowd(NavSystem& system, Vector3 onMesh, Vector3 velocit
     crowdIndex_ = index;
     appliedRadius_ = radius;
     warnedOffMesh_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     dtVcopy(crowd->getEditableAgent(index)->vel, detail::V(velocity));
     velocity_ = velocity;
     if (updatePosition) {
@@ -197,7 +191,7 @@ bool NavMeshAgent::PlanPath(NavSystem& system) {
     }
     target_ = onMesh;
     destinationPending_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     return true;
 }
 
@@ -208,7 +202,7 @@ Vector3 NavMeshAgent::destination() const {
 
 void NavMeshAgent::ResetPath() {
     hasDestination_ = destinationPending_ = partial_ = false;
-    remainingValid_ = false;
+    remainingValid_ = routeValid_ = false;
     if (crowdIndex_ < 0) return;
     if (NavSystem* s = NavSystem::Find(); s && s->world()) s->world()->crowd()->resetMoveTarget(crowdIndex_);
 }
@@ -235,15 +229,46 @@ float NavMeshAgent::remainingDistance() const {
     if (remainingValid_) return remaining_;
     NavSystem* system = NavSystem::Find();
     if (!system || !system->world()) return INFINITY;
-    detail::NavWorld* w = system->world();
-    const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
-    float points[kMaxCorners * 3];
-    int count = StraightPath(*w, *ag, points);
-    remaining_ = count > 0 ? PathLength(points, count) : dtVdist(ag->npos, ag->corridor.getTarget());
-    // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
-    remaining_ += dtVdist(ag->corridor.getTarget(), detail::V(target_));
+    remaining_ = MeasureRemaining();
     remainingValid_ = true;
     return remaining_;
+}
+
+float NavMeshAgent::MeasureRemaining() const {
+    detail::NavWorld* w = NavSystem::Find()->world();
+    const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
+    const dtPathCorridor& corridor = ag->corridor;
+    Vector3 here = detail::ToVector(ag->npos);
+    // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
+    float beyond = dtVdist(corridor.getTarget(), detail::V(target_));
+    bool sameRoute = routeValid_ && corridor.getLastPoly() == routeLastPoly_ &&
+                     (detail::ToVector(corridor.getTarget()) - routeTarget_).SqrMagnitude() < 1e-8f;
+    if (sameRoute && ag->ncorners == 0) return Vector3::Distance(here, routeTarget_) + beyond;
+    if (sameRoute) {
+        // The crowd's next corner is one of ours while the agent keeps to the route.
+        Vector3 next = detail::ToVector(ag->cornerVerts);
+        for (size_t k = routeNext_; k < route_.size(); ++k)
+            if ((route_[k].at - next).SqrMagnitude() < 1e-6f) {
+                routeNext_ = k;
+                return Vector3::Distance(here, route_[k].at) + route_[k].toEnd + beyond;
+            }
+    }
+    float points[kMaxCorners * 3];
+    int count = StraightPath(*w, *ag, points);
+    route_.clear();
+    routeNext_ = 0;
+    routeTarget_ = detail::ToVector(corridor.getTarget());
+    routeLastPoly_ = corridor.getLastPoly();
+    routeValid_ = count > 1;
+    if (count <= 1) return dtVdist(ag->npos, corridor.getTarget()) + beyond;
+    // The first point is where the agent stands.
+    route_.resize(size_t(count - 1));
+    float toEnd = 0;
+    for (int i = count - 1; i >= 1; --i) {
+        route_[size_t(i - 1)] = {detail::ToVector(points + i * 3), toEnd};
+        if (i > 1) toEnd += dtVdist(points + i * 3, points + (i - 1) * 3);
+    }
+    return Vector3::Distance(here, route_[0].at) + route_[0].toEnd + beyond;
 }
 
 bool NavMeshAgent::hasPath() const {
@@ -323,7 +348,8 @@ float NavMeshAgent::SteerSpeed(NavSystem&) const {
 void NavMeshAgent::BeforeStep(NavSystem& system) {
     if (crowdIndex_ < 0 && !Place(system)) return;
     detail::NavWorld* w = system.world();
-    if (updatePosition && (transform().position() - lastWritten_).SqrMagnitude() > 1e-6f) {
+    if (updatePosition && transform().version() != writtenVersion_ &&
+        (transform().position() - lastWritten_).SqrMagnitude() > 1e-6f) {
         // Someone moved the transform: the agent follows it there.
         Warp(transform().position());
         if (crowdIndex_ < 0) return;
@@ -336,7 +362,9 @@ void NavMeshAgent::BeforeStep(NavSystem& system) {
         hasDestination_ = destinationPending_ = false;
     }
     dtCrowdAgentParams p = MakeParams(*this, w->FilterSlot(areaMask), SteerSpeed(system));
-    w->crowd()->updateAgentParameters(crowdIndex_, &p);
+    // Both are zero-filled and copied whole, padding included.
+    if (std::memcmp(&p, &w->crowd()->getAgent(crowdIndex_)->params, sizeof p) != 0)
+        w->crowd()->updateAgentParameters(crowdIndex_, &p);
 }
 
 void NavMeshAgent::AfterStep(NavSystem& system, float dt) {
@@ -344,16 +372,26 @@ void NavMeshAgent::AfterStep(NavSystem& system, float dt) {
     const dtCrowdAgent* ag = system.world()->crowd()->getAgent(crowdIndex_);
     velocity_ = detail::ToVector(ag->vel);
     remainingValid_ = false;
+    // The heading this agent gave the transform still holds unless someone else moved it since.
+    bool ownPose = transform().version() == writtenVersion_;
     if (updatePosition) {
-        transform().SetPosition(detail::ToVector(ag->npos) + Vector3::Up() * baseOffset);
-        lastWritten_ = transform().position();
+        Vector3 to = detail::ToVector(ag->npos) + Vector3::Up() * baseOffset;
+        if (!ownPose || to != lastWritten_) {
+            transform().SetPosition(to);
+            lastWritten_ = transform().position();
+        }
     }
     Vector3 flat{velocity_.x, 0, velocity_.z};
     if (updateRotation && dt > 0 && flat.SqrMagnitude() > 1e-4f) {
         float want = std::atan2(flat.x, flat.z) * Mathf::Rad2Deg;
-        float yaw = Mathf::MoveTowardsAngle(transform().eulerAngles().y, want, angularSpeed * dt);
-        transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        float from = ownPose ? yaw_ : transform().eulerAngles().y;
+        float yaw = Mathf::MoveTowardsAngle(from, want, angularSpeed * dt);
+        if (!ownPose || yaw != yaw_) transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        yaw_ = yaw;
+    } else if (!ownPose) {
+        yaw_ = transform().eulerAngles().y;
     }
+    writtenVersion_ = transform().version();
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/nav/NavMesh.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -88,10 +89,24 @@ private:
     Vector3 requested_;   // as asked
     Vector3 target_;      // on the mesh
     Vector3 lastWritten_; // where this agent last put the transform
+    float yaw_ = 0;       // the heading it gave it
+    uint64_t writtenVersion_ = 0; // the transform's version after that
     Vector3 velocity_;
     float appliedRadius_ = 0;
-    mutable bool remainingValid_ = false;
+    mutable bool remainingValid_ = false; // this frame's remaining_
     mutable float remaining_ = 0;
+    // The corners of the route when it was last measured, each with the distance from it to the
+    // end, so that following the same route costs a lookup of the crowd's next corner.
+    struct RouteCorner {
+        Vector3 at;
+        float toEnd;
+    };
+    mutable std::vector<RouteCorner> route_;
+    mutable size_t routeNext_ = 0;
+    mutable Vector3 routeTarget_;
+    mutable uint64_t routeLastPoly_ = 0;
+    mutable bool routeValid_ = false;
+    float MeasureRemaining() const;
 };
 
 } // namespace engine

@@ -90,7 +90,7 @@ ObjectInfo InfoOf(const btCollisionObject* o) {
 }
 
 // The exit event of a pair that stopped touching or lost one of its colliders.
-PendingEvent ExitEventOf(const std::pair<uint64_t, uint64_t>& key, const PairState& pair) {
+PendingEvent ExitEventOf(const PairKey& key, const PairState& pair) {
     PendingEvent e;
     e.kind = EventKind::Exit;
     e.trigger = pair.trigger;
@@ -171,6 +171,8 @@ bool WorldImpl::CollidersIgnored(const btCollisionObject* a, const btCollisionOb
 ColliderState* WorldImpl::Resolve(const btCollisionObject* o, int childIndex) const {
     if (o->getUserIndex() == KindBody) {
         auto* bs = static_cast<const BodyState*>(o->getUserPointer());
+        if (o->getCollisionShape() != bs->compound.get())
+            return static_cast<ColliderState*>(o->getCollisionShape()->getUserPointer());
         const btCompoundShape& c = *bs->compound;
         if (childIndex >= 0 && childIndex < c.getNumChildShapes())
             return static_cast<ColliderState*>(c.getChildShape(childIndex)->getUserPointer());
@@ -251,6 +253,10 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
         QueueAttach(cs);
     }
     world.removeRigidBody(bs->body.get());
+    if (bs->pairsStale) {
+        std::erase(staleBodies, bs);
+        bs->pairsStale = false;
+    }
     rb->state_ = nullptr;
     rb->velocity_ = {};
     rb->angularVelocity_ = {};
@@ -318,10 +324,27 @@ void WorldImpl::UpdateMass(BodyState& bs) {
     } else {
         float mass = std::max(bs.rb->mass_, 1e-4f);
         btVector3 inertia(mass / 6.0f, mass / 6.0f, mass / 6.0f); // a 1 m cube when there is no shape
-        if (bs.compound->getNumChildShapes() > 0) bs.compound->calculateLocalInertia(mass, inertia);
+        if (bs.compound->getNumChildShapes() > 0) b.getCollisionShape()->calculateLocalInertia(mass, inertia);
         b.setMassProps(mass, inertia);
     }
     b.updateInertiaTensor();
+    if (b.getBroadphaseHandle()) world.updateSingleAabb(&b);
+}
+
+void WorldImpl::RefreshShape(BodyState& bs) {
+    btCollisionShape* use = bs.compound.get();
+    if (bs.compound->getNumChildShapes() == 1) {
+        const btTransform& local = bs.compound->getChildTransform(0);
+        const btQuaternion r = local.getRotation();
+        if (local.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(r.w()) - 1.0f) < 1e-7f)
+            use = bs.compound->getChildShape(0);
+    }
+    btRigidBody& b = *bs.body;
+    if (b.getCollisionShape() == use) return;
+    b.setCollisionShape(use);
+    bs.massDirty = true;
+    // Algorithms cached for the old shape are no good for the new one.
+    MarkPairsStale(bs);
     if (b.getBroadphaseHandle()) world.updateSingleAabb(&b);
 }
 
@@ -373,8 +396,8 @@ void WorldImpl::Detach(ColliderState& cs) {
             static_cast<ColliderState*>(bs->compound->getChildShape(i)->getUserPointer())->childIndex = i;
         bs->massDirty = true;
         // Cached contacts name children by index; they are stale now.
-        if (bs->body->getBroadphaseHandle())
-            world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+        MarkPairsStale(*bs);
+        RefreshShape(*bs);
     }
     std::erase(bs->colliders, &cs);
     cs.body = nullptr;
@@ -493,8 +516,8 @@ void WorldImpl::Place(ColliderState& cs) {
         bs->compound->addChildShape(cs.local, cs.shape.get());
         cs.childIndex = bs->compound->getNumChildShapes() - 1;
         bs->massDirty = true;
-        if (bs->body->getBroadphaseHandle())
-            this->world.getPairCache()->cleanProxyFromPairs(bs->body->getBroadphaseHandle(), &dispatcher);
+        MarkPairsStale(*bs);
+        RefreshShape(*bs);
         bs->body->activate(true);
     }
 }
@@ -515,6 +538,43 @@ void WorldImpl::Flush() {
     }
     for (auto& bs : bodies)
         if (bs->massDirty) UpdateMass(*bs);
+    CleanStalePairs();
+}
+
+namespace {
+
+// Drops the cached algorithms of every pair with a marked body, in one pass over the pairs.
+struct StalePairCleaner : btOverlapCallback {
+    btOverlappingPairCache* cache = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    static bool Stale(const btBroadphaseProxy* p) {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return o->getUserIndex() == KindBody && static_cast<const BodyState*>(o->getUserPointer())->pairsStale;
+    }
+    bool processOverlap(btBroadphasePair& pair) override {
+        if (pair.m_algorithm && (Stale(pair.m_pProxy0) || Stale(pair.m_pProxy1)))
+            cache->cleanOverlappingPair(pair, dispatcher);
+        return false;
+    }
+};
+
+} // namespace
+
+void WorldImpl::MarkPairsStale(BodyState& bs) {
+    if (!bs.body->getBroadphaseHandle() || bs.pairsStale) return;
+    bs.pairsStale = true;
+    staleBodies.push_back(&bs);
+}
+
+void WorldImpl::CleanStalePairs() {
+    if (staleBodies.empty()) return;
+    StalePairCleaner cleaner;
+    cleaner.cache = world.getPairCache();
+    cleaner.dispatcher = &dispatcher;
+    cleaner.cache->processAllOverlappingPairs(&cleaner, &dispatcher);
+    for (BodyState* bs : staleBodies)
+        bs->pairsStale = false;
+    staleBodies.clear();
 }
 
 void WorldImpl::ReAddAll() {
@@ -541,7 +601,8 @@ void WorldImpl::WriteBack(BodyState& bs, const btTransform& comPose) {
     Vector3 p = FromBt(comPose.getOrigin()) - r * rb.centerOfMass_;
     // Only children that nobody else moved since the last step may take the new version as seen.
     Transform& t = rb.transform();
-    std::vector<bool> clean(bs.colliders.size());
+    std::vector<char>& clean = cleanScratch;
+    clean.resize(bs.colliders.size());
     for (size_t i = 0; i < bs.colliders.size(); ++i)
         clean[i] = bs.colliders[i]->version == bs.colliders[i]->collider->transform().version();
     t.SetPositionAndRotation(p, r);
@@ -620,6 +681,7 @@ void WorldImpl::SyncTransforms() {
                 if (cs.childIndex >= 0) {
                     cs.body->compound->updateChildTransform(cs.childIndex, local, true);
                     cs.body->massDirty = true;
+                    RefreshShape(*cs.body);
                 }
             }
         } else if (cs.object) {
@@ -729,24 +791,45 @@ void WorldImpl::Step(float dt) {
             }
     }
 
-    // Touching pairs of this step.
-    struct Touch {
-        ColliderState* a;
-        ColliderState* b;
-        std::vector<ContactData> contacts;
-    };
-    std::vector<Touch> touches;
+    CollectEvents();
+}
+
+namespace {
+
+// Whether a component that would receive this pair's events is there: on the collider's object or
+// on its body's.
+bool Listens(const ColliderState& cs, uint32_t hook) {
+    uint32_t hooks = cs.collider->gameObject().componentHooks();
+    if (cs.body) hooks |= cs.body->rb->gameObject().componentHooks();
+    return hooks & hook;
+}
+
+} // namespace
+
+void WorldImpl::CollectEvents() {
+    // Touching pairs of this step, straight from the manifolds; pairs nobody listens to cost a
+    // lookup of their two colliders only.
+    touches.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
         size_t first = touches.size();
+        ColliderState *lastA = nullptr, *lastB = nullptr;
+        bool lastListens = false;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderState* ca = Resolve(m->getBody0(), pt.m_index0);
             ColliderState* cb = Resolve(m->getBody1(), pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
+            if (ca != lastA || cb != lastB) {
+                lastA = ca;
+                lastB = cb;
+                uint32_t hook = ca->trigger || cb->trigger ? HookTrigger : HookCollision;
+                lastListens = Listens(*ca, hook) || Listens(*cb, hook);
+            }
+            if (!lastListens) continue;
             Touch* t = nullptr;
             for (size_t k = first; k < touches.size(); ++k)
                 if (touches[k].a == ca && touches[k].b == cb) t = &touches[k];
@@ -765,9 +848,12 @@ void WorldImpl::Step(float dt) {
     };
     for (Touch& t : touches) {
         bool trigger = t.a->trigger || t.b->trigger;
+        // A solid closing in on a contact ahead of it was stopped there by this step's solver: it
+        // touches now, at the speed it came in with.
+        btVector3 closing = ToBt(velocityOf(t.a) - velocityOf(t.b)) * lastStepDt;
         float deepest = 1e30f;
         for (const ContactData& c : t.contacts)
-            deepest = std::min(deepest, c.distance);
+            deepest = std::min({deepest, c.distance, trigger ? c.distance : c.distance + closing.dot(c.normalOnB)});
         if (deepest > (trigger ? 0.0f : kContactOffset)) continue;
         uint64_t ka = KeyOf(*t.a->collider), kb = KeyOf(*t.b->collider);
         if (ka > kb) {
@@ -816,6 +902,7 @@ void WorldImpl::Step(float dt) {
         events.push_back(ExitEventOf(it->first, it->second));
         it = pairs.erase(it);
     }
+    touches.clear();
     Dispatch();
 }
 
@@ -1083,7 +1170,7 @@ void WorldImpl::DrawDebug() {
     for (auto& bs : bodies) {
         Color c = bs->kinematic ? Color(0.2f, 0.5f, 1)
                                 : (bs->body->isActive() ? Color(0, 1, 0) : Color(0, 0.5f, 0));
-        draw(*bs->body, bs->body->getWorldTransform(), *bs->compound, c);
+        draw(*bs->body, bs->body->getWorldTransform(), *bs->body->getCollisionShape(), c);
     }
     drawer.color = Color(1, 0, 1);
     for (VehicleState* v : vehicles)

@@ -33,7 +33,7 @@ public:
     // Bodies and colliders in the world (tests and benchmarks).
     int bodyCount() const;
     int colliderCount() const;
-    // Trigger and collision pairs currently touching.
+    // Trigger and collision pairs currently touching that some component listens to.
     int touchingPairCount() const;
 
     detail::WorldImpl& impl() { return *impl_; }

@@ -3,6 +3,8 @@
 
 #include "engine/render/Material.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,11 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+float LinearToSrgb(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
 
 // Reads element `index` of an accessor as up to 4 floats, normalising integer types when asked.
 struct AccessorReader {
@@ -286,9 +293,10 @@ std::shared_ptr<Mesh> ImportGltf(const std::string& file, const std::string& par
                 v.normal = normalOf({n.Component(i, 0), n.Component(i, 1), n.Component(i, 2)});
             if (uv.ok() && uv.count == p.count && uv.components == 2)
                 v.uv = {uv.Component(i, 0), 1.0f - uv.Component(i, 1)};
+            // glTF stores vertex colours linear; meshes keep them as authored, like material colours.
             if (col.ok() && col.count == p.count && col.components >= 3)
-                v.color = Color(col.Component(i, 0), col.Component(i, 1), col.Component(i, 2),
-                                col.components == 4 ? col.Component(i, 3) : 1.0f);
+                v.color = Color(LinearToSrgb(col.Component(i, 0)), LinearToSrgb(col.Component(i, 1)),
+                                LinearToSrgb(col.Component(i, 2)), col.components == 4 ? col.Component(i, 3) : 1.0f);
             // glTF is right-handed: mirror z into our frame.
             v.position.z = -v.position.z;
             v.normal.z = -v.normal.z;

@@ -14,6 +14,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("intensity", &Light::intensity);
     t.Field("range", &Light::range);
     t.Field("spotAngle", &Light::spotAngle);
+    t.Field("shadows", &Light::shadows);
     t.Operation("SetIntensity", &Light::SetIntensity);
 }
 
@@ -28,9 +29,11 @@ LightData Light::Data() const {
     d.position = transform().position();
     d.direction = transform().forward();
     float i = std::max(0.0f, intensity);
-    d.color = Color(color.r * i, color.g * i, color.b * i, 1.0f);
+    d.color = Color(color.r, color.g, color.b, 1.0f);
+    d.intensity = i;
     d.range = std::max(range, 1e-3f);
     d.spotAngle = Mathf::Clamp(spotAngle, 1.0f, 179.0f);
+    d.shadows = shadows;
     return d;
 }
 

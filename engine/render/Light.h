@@ -16,6 +16,7 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
+    bool shadows = true; // for the sun: whether it casts the scene's shadows
 
     // For UI bindings (a brightness slider).
     void SetIntensity(float value) { intensity = value; }

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <epoxy/egl.h>
+#include <epoxy/gl.h>
 #include <link.h>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
         if (eglGetCurrentContext() != context) eglMakeCurrent(display, surface, surface, context);
     }
     bool hasScreen() const override { return false; }
+    // Nothing ever shows these frames, so nothing would make the driver let go of their commands
+    // and buffers: finish each one.
+    void Present() override { glFinish(); }
     std::string description() const override { return what; }
 };
 

@@ -16,6 +16,8 @@ class Mesh;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 enum class LightType { Spot, Directional, Point };
+// The sun's shadow map: none, a small one with a soft edge, or a sharper one filtered wider.
+enum class ShadowQuality { Off, Low, High };
 
 struct InstanceData {
     Matrix4x4 model;
@@ -42,9 +44,11 @@ struct LightData {
     LightType type = LightType::Directional;
     Vector3 position;
     Vector3 direction{0, 0, 1};   // where the light shines
-    Color color = Color::White(); // times intensity
+    Color color = Color::White(); // as authored (on-screen values)
+    float intensity = 1;          // multiplies the colour in linear light
     float range = 10;
     float spotAngle = 30; // full cone, degrees
+    bool shadows = true;  // the first directional light's casts shadows when this is on
 };
 
 struct SkyGradient {
@@ -69,6 +73,8 @@ struct RenderView {
     SkyGradient sky;
     FogSettings fog;
     Color ambient{0.4f, 0.4f, 0.4f, 1};
+    float exposure = 1;        // scales the light before the tone curve
+    float shadowDistance = 60; // metres from the camera that the sun's shadows cover
     std::vector<LightData> lights; // directional lights first, at most kMaxLights
 
     std::vector<InstanceData> instances;
@@ -97,6 +103,7 @@ struct FrameStats {
 struct RenderFrame {
     int width = 0, height = 0;
     std::vector<RenderView> views;
+    ShadowQuality shadows = ShadowQuality::High;
     FrameStats stats;
 };
 

@@ -16,6 +16,8 @@ void RenderSettings::Reflect(TypeBuilder<RenderSettings>& t) {
     t.Field("fogColor", &RenderSettings::fogColor);
     t.Field("fogStartDistance", &RenderSettings::fogStartDistance);
     t.Field("fogEndDistance", &RenderSettings::fogEndDistance);
+    t.Field("exposure", &RenderSettings::exposure);
+    t.Field("shadowDistance", &RenderSettings::shadowDistance);
 }
 
 RenderSettings* RenderSettings::Current() {

@@ -19,6 +19,9 @@ public:
     Color fogColor = FogSettings{}.color;
     float fogStartDistance = 50.0f;
     float fogEndDistance = 300.0f;
+    // Brighter or darker before the tone curve (dusk scenes lift it a little).
+    float exposure = 1.0f;
+    float shadowDistance = 60.0f;
 
     // The settings in force; null when the scene has none.
     static RenderSettings* Current();

@@ -118,10 +118,14 @@ void RenderSystem::BuildView(Camera& camera, RenderView& v) {
         v.fog = {s->fog, s->fogColor, s->fogStartDistance,
                  std::max(s->fogEndDistance, s->fogStartDistance + 1e-3f)};
         v.ambient = s->ambientLight;
+        v.exposure = std::max(0.0f, s->exposure);
+        v.shadowDistance = std::max(1.0f, s->shadowDistance);
     } else {
         v.sky = {};
         v.fog = {};
         v.ambient = RenderSettings().ambientLight;
+        v.exposure = 1;
+        v.shadowDistance = RenderSettings().shadowDistance;
     }
 
     // Directional lights first, then the point and spot lights that reach nearest the camera.
@@ -163,6 +167,7 @@ void RenderSystem::BuildFrame() {
     frame_.width = std::max(1, static_cast<int>(std::lround(screen.x)));
     frame_.height = std::max(1, static_cast<int>(std::lround(screen.y)));
     frame_.stats = {};
+    frame_.shadows = shadowQuality_;
     auto cams = cameras();
     std::erase_if(cams,
                   [](const Camera* c) { return c->pixelRect().width < 1 || c->pixelRect().height < 1; });

@@ -57,6 +57,10 @@ public:
     const RenderFrame& lastFrame() const { return frame_; }
     const FrameStats& stats() const { return frame_.stats; }
 
+    // How the sun's shadows are drawn (a player's setting; off costs nothing).
+    void SetShadowQuality(ShadowQuality q) { shadowQuality_ = q; }
+    ShadowQuality shadowQuality() const { return shadowQuality_; }
+
     // Debug overlays: lines that other areas provide, drawn in the main camera's view while their
     // channel is on.
     DebugDraw& debugDraw() { return debugDraw_; }
@@ -98,6 +102,7 @@ private:
     DebugDraw debugDraw_;
     std::vector<DebugSegment> debugSegments_;
     bool viewsDrawn_ = false;
+    ShadowQuality shadowQuality_ = ShadowQuality::High;
 };
 
 } // namespace engine

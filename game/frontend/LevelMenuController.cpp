@@ -113,8 +113,11 @@ void LevelMenuController::LockView() {
 
 void LevelMenuController::SetCardButtonsInteractable(engine::GameObject* child, bool interactable) {
     if (!child) return;
-    for (engine::Button* b : child->GetComponentsInChildren<engine::Button>(true))
+    // Off the centre they neither react nor catch the tap: it reaches the card, which then centres.
+    for (engine::Button* b : child->GetComponentsInChildren<engine::Button>(true)) {
         b->SetInteractable(interactable);
+        b->SetEnabled(interactable);
+    }
 }
 
 void LevelMenuController::LockLevels() {

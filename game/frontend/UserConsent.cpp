@@ -7,6 +7,7 @@
 #include "engine/serialize/Fields.h"
 #include "game/core/PrefKeys.h"
 #include "game/services/AdsManagerWrapper.h"
+#include "game/services/AnalyticsInitialization.h"
 #include "game/services/PluginsInitialization.h"
 
 namespace game {
@@ -51,6 +52,8 @@ void UserConsent::Ok() {
     InitialiseAds();
     engine::Prefs::SetInt(PrefKeys::UserConsent, 1);
     // Consent has just been given, so the event may be recorded.
+    AnalyticsInitialization::ConsentGiven();
+    AnalyticsInitialization::LogEvent("UserConsentAccept");
     engine::EventLog::Write("analytics UserConsentAccept");
     if (engine::GameObject* panel = Panel()) panel->SetActive(false);
     loadingScene();

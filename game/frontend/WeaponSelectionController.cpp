@@ -13,6 +13,7 @@
 #include "game/frontend/MenuFlow.h"
 #include "game/services/AdsManagerWrapper.h"
 #include "game/services/PluginsInitialization.h"
+#include "game/weapons/WeaponTable.h"
 
 #include <algorithm>
 #include <string>
@@ -29,6 +30,7 @@ void WeaponSelectionController::Reflect(engine::TypeBuilder<WeaponSelectionContr
     t.Field("VideoNotAvailableScreen", &WeaponSelectionController::VideoNotAvailableScreen);
     t.Field("NotEnoughCashScreen", &WeaponSelectionController::NotEnoughCashScreen);
     t.Field("gun_specification", &WeaponSelectionController::gun_specification);
+    t.Field("balance", &WeaponSelectionController::balance);
     t.Field("gunPrices", &WeaponSelectionController::gunPrices);
     t.Field("selected", &WeaponSelectionController::selected);
     t.Field("scrollViewSelected_index", &WeaponSelectionController::scrollViewSelected_index);
@@ -100,6 +102,7 @@ void WeaponSelectionController::Start() {
 }
 
 void WeaponSelectionController::LockView() {
+    if (balance) gun_specification = balance->ShopSpecifications();
     int n = static_cast<int>(std::min(gun_specification.size(), m_GunDescriptions.size()));
     for (int i = 0; i < n; ++i)
         SetGunSpecifications(i);

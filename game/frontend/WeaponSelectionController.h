@@ -3,11 +3,14 @@
 #include "engine/core/Component.h"
 #include "game/frontend/GunSpecification.h"
 
+#include <memory>
+
 #include <vector>
 
 namespace game {
 
 class GunDescription;
+class WeaponTable;
 
 // The weapon shop: a list of gun thumbnails, one description panel per gun with its specification
 // sliders and price, the player's cash, buying, and the cash reward of a rewarded video. Owned guns
@@ -28,6 +31,9 @@ public:
     std::vector<engine::Ref<GunDescription>> m_GunDescriptions;
     std::vector<engine::Ref<engine::GameObject>> scrollViewLevels;
     std::vector<GunSpecification> gun_specification;
+    // The weapons' balance table; when set, the sliders show its guns and gun_specification is
+    // filled from it, so the shop never shows numbers the guns do not have.
+    std::shared_ptr<WeaponTable> balance;
     // 0 = free. An owned gun's entry is set to 0 in memory, so non-zero also means "still to buy".
     std::vector<int> gunPrices;
     int selected = 0;

@@ -12,6 +12,7 @@
 #include "game/missions/ParkingBarLoaded.h"
 #include "game/missions/StarController.h"
 #include "game/missions/Timer.h"
+#include "game/world/props/DoorController.h"
 
 namespace game {
 
@@ -46,18 +47,10 @@ bool EntryOf(const std::vector<float>& values, int level, float& out, const char
     return true;
 }
 
-// Doors belong to the world props. Each door the scene has closes when a new task starts; until
-// that component is built in, there is nothing to close.
+// Each door the scene has closes when a new task starts.
 void CloseDoors() {
-    const engine::TypeInfo* door = engine::TypeRegistry::Get().Find("DoorController");
-    if (!door) return;
-    std::vector<engine::Component*> doors;
-    for (const auto& o : engine::Engine::Current().objects())
-        if (o->activeInHierarchy() && !o->IsDestroyed())
-            for (const auto& c : o->components())
-                if (!c->IsDestroyed() && c->GetType().IsA(*door)) doors.push_back(c.get());
-    for (engine::Component* d : doors)
-        d->CallOperation("DoorClose");
+    for (DoorController* d : engine::FindObjectsOfType<DoorController>())
+        d->DoorClose();
 }
 
 } // namespace

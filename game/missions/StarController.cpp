@@ -43,10 +43,26 @@ void StarController::Reflect(engine::TypeBuilder<StarController>& t) {
 void StarController::Start() {
     levelNumber = SceneController::Level();
     StarCount = 3;
+    shown_ = 3;
+    saved_ = false;
     if (engine::GameObject* stars = Stars)
         for (int i = 0; i < stars->transform().childCount(); ++i)
             SetIcon(stars, i, true);
     if (GameController* gc = GameController::instance) levelController = gc->m_levelController;
+}
+
+void StarController::Update() {
+    // The HUD shows what finishing now would earn; the saved count is settled only at completion.
+    if (saved_ || !Stars) return;
+    LevelsController* levels = GetComponent<LevelsController>();
+    if (!levels) levels = levelController;
+    float limit = 0;
+    if (!levels || !levels->LevelTimeOf(levelNumber, limit)) return;
+    const int now = StarsForTimeLeft(StarCount, limit, limit - engine::Time::TimeSinceLevelLoad());
+    if (now == shown_) return;
+    shown_ = now;
+    for (int i = 0; i < Stars->transform().childCount(); ++i)
+        SetIcon(Stars, i, i < now);
 }
 
 int StarController::StarsForTimeLeft(int stars, float limit, float left) {
@@ -57,6 +73,7 @@ int StarController::StarsForTimeLeft(int stars, float limit, float left) {
 }
 
 void StarController::SaveStars() {
+    saved_ = true;
     LevelsController* levels = GetComponent<LevelsController>();
     if (!levels) levels = levelController;
     float limit = 0;

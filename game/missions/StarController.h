@@ -8,6 +8,8 @@ class LevelsController;
 
 // Turns the time left at level completion into zero to three stars, saves them, pays the completion
 // cash and plays the stars on the level-complete screen. Sits on the LevelsController's object.
+// While the level runs, the HUD stars dim as the three-quarter, half and quarter marks pass, so the
+// player sees what finishing now would earn.
 class StarController : public engine::Behaviour {
     CONVOY_COMPONENT(StarController, engine::Behaviour)
 public:
@@ -32,11 +34,16 @@ public:
     static int StarsForTimeLeft(int stars, float limit, float left);
 
     void Start() override;
+    void Update() override;
 
     static void Reflect(engine::TypeBuilder<StarController>& t);
 
 private:
     void PlayStar(int index);
+
+    int shown_ = 3;      // HUD stars lit
+    bool saved_ = false; // the run's stars are settled
+
 };
 
 } // namespace game

@@ -10,6 +10,8 @@
 #include "game/missions/LevelsController.h"
 #include "game/missions/LevelsUIManager.h"
 
+#include <algorithm>
+
 namespace game {
 
 CONVOY_REGISTER(Timer)
@@ -60,7 +62,8 @@ int Timer::RemainingSeconds() const {
 void Timer::OnGUI() {
     const int remaining = RemainingSeconds();
     engine::Transform* text = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
-    SetTime(text ? &text->gameObject() : nullptr, remaining);
+    // Once the time is up the countdown rests at 00:00, also after the extra-time offer is declined.
+    SetTime(text ? &text->gameObject() : nullptr, std::max(remaining, 0));
     if (remaining <= 0 && !TimesUp) {
         TimesUp = true;
         if (LevelsUIManager* ui = LevelsUIManager::instance) ui->ShowTimeRewardedVideoScreen();

@@ -4,8 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Text.h"
+#include "game/missions/CameraViewTaskController.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
+#include "game/world/CameraPlayerController.h"
 #include "game/world/PlayerController.h"
 
 namespace game {
@@ -43,7 +45,10 @@ void PlayerConfig::OnEnable() {
                            "': the GameController has no PlayerController");
         return;
     }
-    // The camera rig's viewpoint of a camera-view task is chosen by that task's own component.
+    // A camera-view task picks which of the rig's cameras films it.
+    if (auto* view = GetComponent<CameraViewTaskController>())
+        if (auto* rig = players->GetComponentInChildren<CameraPlayerController>(true))
+            rig->LockObjects(view->cameraObjectId, true);
     players->currentVehicleNo = players->getVehicleIndex(m_playerName);
     if (players->currentVehicleNo < 0) {
         engine::Log::Error("PlayerConfig on '", gameObject().Path(), "': the roster has no player ",

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/serialize/Fields.h"
+#include "game/audio/GamePlaySoundManager.h"
 #include "game/core/Constants.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
@@ -192,6 +193,7 @@ void PlayerController::LockVehicles() {
             auto* vehicle = player->GetComponent<kits::VehicleController>();
             if (MyVehicleController* controls = MyVehicleController::instance)
                 if (controls->vehicleInput) controls->vehicleInput->SetTarget(vehicle);
+            if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->isPressureBrake = e->isPressureBrake;
             kits::VehicleCameraController* cam = VehicleCamera();
             if (vehicle || e->m_playerName == PlayerName::BankMan ||
                 e->m_playerName == PlayerName::CameraPlayer) {

@@ -30,6 +30,9 @@ void MiniMap::Reflect(engine::TypeBuilder<MiniMap>& t) {
     t.Field("showTarget", &MiniMap::showTarget);
     t.Field("targetColor", &MiniMap::targetColor);
     t.Field("targetSize", &MiniMap::targetSize);
+    t.Field("route", &MiniMap::route);
+    t.Field("routeColor", &MiniMap::routeColor);
+    t.Field("routeWidth", &MiniMap::routeWidth);
     t.Operation("SetTarget", &MiniMap::SetTarget);
     t.Operation("Refresh", &MiniMap::Refresh);
 }
@@ -109,6 +112,9 @@ Vector2 KeepInside(Vector2 p, Rect inner) {
     return c + d * t;
 }
 
+// How far the arrows' bases are cut in: the heading reads at any angle.
+constexpr float DartNotch = 0.35f;
+
 bool Inside(Vector2 p, Rect r) { return p.x >= r.x && p.x <= r.xMax() && p.y >= r.y && p.y <= r.yMax(); }
 
 } // namespace
@@ -138,6 +144,24 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
                      f.ground.height * s));
     }
 
+    if (followedT && routeWidth > 0) {
+        paint = faded(routeColor);
+        Vector2 from = local.center();
+        for (const auto& ref : route) {
+            engine::Transform* point = ref;
+            if (!point || !point->gameObject().activeInHierarchy()) continue;
+            const Vector2 to = WorldToMap(point->position(), local);
+            const Vector2 along = to - from;
+            if (along.SqrMagnitude() > 1e-6f) {
+                const Vector2 side = Vector2(-along.y, along.x).Normalized() * (routeWidth * 0.5f);
+                shapes::FillTriangle(from + side, to + side, to - side, strip, clipped);
+                shapes::FillTriangle(from + side, to - side, from - side, strip, clipped);
+                shapes::FillDisc(to, routeWidth * 0.5f, strip, clipped);
+            }
+            from = to;
+        }
+    }
+
     if (MiniMapSystem* system = MiniMapSystem::Find())
         for (const auto& ref : system->items()) {
             MiniMapItem* item = ref;
@@ -157,7 +181,7 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
                 break;
             case MiniMapItem::Shape::Arrow: {
                 Vector2 h = Heading(item->transform());
-                shapes::FillArrow(p + h * (size * 0.5f), h, size, size * 0.8f, strip, clipped);
+                shapes::FillDart(p + h * (size * 0.5f), h, size, size * 0.8f, DartNotch, strip, clipped);
                 break;
             }
             default:
@@ -171,10 +195,10 @@ void MiniMap::Populate(const engine::GraphicDraw& draw, engine::UIFrame& frame) 
         const Vector2 c = local.center();
         // A dark rim first, so the arrow reads on roads and grass alike.
         paint = faded({0.05f, 0.05f, 0.05f, 0.9f});
-        shapes::FillArrow(c + h * (targetSize * 0.6f + 2.5f), h, targetSize + 5.0f, targetSize * 0.8f + 5.0f,
-                          strip, clipped);
+        shapes::FillDart(c + h * (targetSize * 0.65f + 3.0f), h, targetSize + 5.0f, targetSize * 0.75f + 5.0f,
+                         DartNotch, strip, clipped);
         paint = faded(targetColor);
-        shapes::FillArrow(c + h * (targetSize * 0.6f), h, targetSize, targetSize * 0.8f, strip, clipped);
+        shapes::FillDart(c + h * (targetSize * 0.65f), h, targetSize, targetSize * 0.75f, DartNotch, strip, clipped);
     }
 }
 

@@ -22,7 +22,8 @@ struct MiniMapArea {
 
 // A top-down map, north up, centred on the followed target, filling its UI element: the graphic's
 // colour as the ground, the areas, the items (MiniMapItem) within range, and an arrow for the
-// target's heading at the centre. Its parent object is usually the panel (frame, mask) that the
+// target's heading at the centre. A route, when set, is a line from the target through its points in
+// order (those whose object is active), drawn under the items: the way to the next checkpoints. Its parent object is usually the panel (frame, mask) that the
 // game shows and hides.
 class MiniMap : public engine::Graphic {
     CONVOY_COMPONENT(MiniMap, engine::Graphic)
@@ -34,10 +35,14 @@ public:
     bool showTarget = true;
     engine::Color targetColor{0.2f, 0.75f, 1.0f, 1.0f};
     float targetSize = 26.0f; // canvas units
+    std::vector<engine::Ref<engine::Transform>> route;
+    engine::Color routeColor{1.0f, 0.85f, 0.2f, 0.85f};
+    float routeWidth = 5.0f; // canvas units
 
     MiniMap();
 
     void SetTarget(engine::GameObject* followed);
+    void SetRoute(std::vector<engine::Ref<engine::Transform>> points) { route = std::move(points); }
     engine::GameObject* followed() const;
     // Reads the areas' footprints again (they are read once, on first draw: the ground does not move).
     void Refresh() { footprintsRead_ = false; }

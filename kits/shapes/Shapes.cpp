@@ -58,6 +58,17 @@ void FillArrow(Vector2 tip, Vector2 direction, float length, float width, float 
     FillTriangle(tip, base + side * (width * 0.5f), base - side * (width * 0.5f), strip, emit);
 }
 
+void FillDart(Vector2 tip, Vector2 direction, float length, float width, float notch, float strip,
+              const RectSink& emit) {
+    Vector2 d = direction.Normalized();
+    if (d == Vector2::Zero()) d = {0, -1};
+    const Vector2 side{-d.y, d.x};
+    const Vector2 base = tip - d * length;
+    const Vector2 cut = base + d * (length * std::clamp(notch, 0.0f, 0.9f));
+    FillTriangle(tip, base + side * (width * 0.5f), cut, strip, emit);
+    FillTriangle(tip, cut, base - side * (width * 0.5f), strip, emit);
+}
+
 bool Intersect(Rect a, Rect b, Rect& out) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());

@@ -17,6 +17,10 @@ void FillDisc(engine::Vector2 centre, float radius, float strip, const RectSink&
 // across the base. A zero direction points down.
 void FillArrow(engine::Vector2 tip, engine::Vector2 direction, float length, float width, float strip,
                const RectSink& emit);
+// A dart: an arrow head whose base is cut in by `notch` (a share of the length), so which end leads
+// reads at a glance at any angle, where a plain triangle near equilateral does not.
+void FillDart(engine::Vector2 tip, engine::Vector2 direction, float length, float width, float notch,
+              float strip, const RectSink& emit);
 
 // The overlap of two rectangles; false when they do not overlap.
 bool Intersect(engine::Rect a, engine::Rect b, engine::Rect& out);

@@ -45,6 +45,9 @@ void VehicleController::Reflect(TypeBuilder<VehicleController>& t) {
     t.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
     t.Field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle);
     t.Field("steerSpeed", &VehicleController::steerSpeed);
+    t.Field("steerRate", &VehicleController::steerRate);
+    t.Field("steerReturnRate", &VehicleController::steerReturnRate);
+    t.Field("maxLateralAcceleration", &VehicleController::maxLateralAcceleration);
     t.Field("suspensionStiffness", &VehicleController::suspensionStiffness);
     t.Field("suspensionCompression", &VehicleController::suspensionCompression);
     t.Field("suspensionRelaxation", &VehicleController::suspensionRelaxation);
@@ -84,6 +87,13 @@ void VehicleController::OnEnable() {
         for (const VehicleWheel& w : wheels)
             mounts_.push_back(w.wheel ? transform().InverseTransformPoint(w.wheel->position()) : w.position);
         ApplyDefaults();
+        float front = -INFINITY, rear = INFINITY;
+        for (size_t i = 0; i < wheels.size(); ++i)
+            if (wheels[i].steer)
+                front = std::max(front, mounts_[i].z);
+            else
+                rear = std::min(rear, mounts_[i].z);
+        if (std::isfinite(front) && std::isfinite(rear) && front > rear) wheelbase_ = front - rear;
     }
     vehicle_ = std::make_unique<RaycastVehicle>(*rb);
     for (size_t i = 0; i < wheels.size(); ++i) {
@@ -131,6 +141,19 @@ RaycastVehicle::WheelState VehicleController::wheelState(int index) const {
 
 int VehicleController::wheelsOnGround() const { return vehicle_ ? vehicle_->wheelsOnGround() : 0; }
 
+float VehicleController::SteerLimit(float speedMs) const {
+    const float v = std::fabs(speedMs);
+    const float kmh = v * 3.6f;
+    float speedFraction = maxSpeedKmh > 0 ? Mathf::Clamp01(kmh / maxSpeedKmh) : 0.0f;
+    float limit = Mathf::LerpUnclamped(maxSteerAngle, highSpeedSteerAngle, speedFraction);
+    // The turn radius r = wheelbase / tan(angle) that gives v² / r = the allowed acceleration.
+    if (maxLateralAcceleration > 0 && v > 1.0f) {
+        float grip = std::atan(wheelbase_ * maxLateralAcceleration / (v * v)) * Mathf::Rad2Deg;
+        limit = std::min(limit, std::max(grip, highSpeedSteerAngle * 0.5f));
+    }
+    return std::max(limit, 0.0f);
+}
+
 float VehicleController::TorqueAt(float rpm) const {
     if (torqueCurve.empty() || rpm > maxRpm) return 0;
     if (rpm <= torqueCurve.front().rpm) return torqueCurve.front().torque;
@@ -155,10 +178,11 @@ void VehicleController::FixedUpdate() {
     }
     if (stopping_ && std::fabs(speed) < 0.1f) stopping_ = false;
 
-    // Steering narrows towards the top speed and moves at a limited rate.
-    float speedFraction = maxSpeedKmh > 0 ? Mathf::Clamp01(kmh / maxSpeedKmh) : 0.0f;
-    float limit = Mathf::LerpUnclamped(maxSteerAngle, highSpeedSteerAngle, speedFraction);
-    steerAngle_ = Mathf::MoveTowards(steerAngle_, steer_ * limit, steerSpeed * dt);
+    // Toward a fuller lock slowly, back to the centre quickly: a driver can catch a turn.
+    const bool easing = std::fabs(steer_) < std::fabs(steerRamped_) || steer_ * steerRamped_ < 0;
+    const float rate = easing ? steerReturnRate : steerRate;
+    steerRamped_ = rate > 0 ? Mathf::MoveTowards(steerRamped_, steer_, rate * dt) : steer_;
+    steerAngle_ = Mathf::MoveTowards(steerAngle_, steerRamped_ * SteerLimit(speed), steerSpeed * dt);
 
     // Engine: one fixed gear from the driven wheels' speed.
     int driven = 0, handBraked = 0;

@@ -42,6 +42,11 @@ struct TorquePoint {
 // A car on wheels: engine with a torque curve through one fixed gear, brakes, hand brake, steering
 // that narrows with speed. It drives the Rigidbody on its object (one is added if missing). Inputs
 // come from SetInput, usually through VehicleStandardInput.
+//
+// Steering is what a driver can hold at speed: the steer input moves toward the driver's value at a
+// limited rate (and back to the centre faster), and the lock it reaches narrows with speed, both
+// from the straight line between the two steer angles and from the turn the tyres can hold
+// (`maxLateralAcceleration`), so a full key press at town speeds makes a turn rather than a spin.
 class VehicleController : public engine::Behaviour {
     CONVOY_COMPONENT(VehicleController, engine::Behaviour)
 public:
@@ -59,6 +64,9 @@ public:
     float maxSteerAngle = 35.0f;       // degrees, standing still
     float highSpeedSteerAngle = 10.0f; // degrees, at the top speed
     float steerSpeed = 160.0f;         // degrees per second the front wheels turn
+    float steerRate = 1.6f;            // steer input per second toward a fuller lock
+    float steerReturnRate = 3.5f;      // steer input per second back toward the centre
+    float maxLateralAcceleration = 7.0f; // m/s² the steering allows at speed; 0 for no such limit
     float suspensionStiffness = 20.0f;
     float suspensionCompression = 2.7f;
     float suspensionRelaxation = 4.5f;
@@ -85,6 +93,10 @@ public:
     float engineRpm() const { return rpm_; }
     // Current angle of the steered wheels, degrees.
     float steerAngle() const { return steerAngle_; }
+    // The angle (degrees) a full steer input reaches at this speed (m/s, either way).
+    float SteerLimit(float speedMs) const;
+    // Distance between the steered and the other wheels' axles, metres.
+    float wheelbase() const { return wheelbase_; }
     engine::Rigidbody* rigidbody() const;
     int wheelCount() const;
     engine::RaycastVehicle::WheelState wheelState(int index) const;
@@ -103,6 +115,8 @@ private:
 
     float steer_ = 0, throttle_ = 0, brake_ = 0, handBrake_ = 0;
     float steerAngle_ = 0;
+    float steerRamped_ = 0; // the steer input after its rate limit
+    float wheelbase_ = 2.5f;
     float rpm_ = 0;
     bool stopping_ = false;
     bool mounted_ = false;

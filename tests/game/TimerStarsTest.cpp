@@ -103,6 +103,30 @@ TEST_F(StarsTest, AHitTakesOneStarOnlyWhenChecked) {
     EXPECT_EQ(stars_->StarCount, 0) << "never below none";
 }
 
+TEST_F(StarsTest, TheHudStarsDimAsEachMarkPasses) {
+    GameObject* hud = GameObject::Create("HUD Stars");
+    for (int i = 0; i < 3; ++i)
+        GameObject::Create("Icon", &GameObject::Create("Star", &hud->transform())->transform());
+    stars_->Stars = hud;
+    auto lit = [&] {
+        int n = 0;
+        for (int i = 0; i < 3; ++i)
+            n += hud->transform().GetChild(i)->GetChild(0)->gameObject().activeSelf();
+        return n;
+    };
+    // A 100 s level: what finishing now would earn, at each moment.
+    struct Case {
+        double at;
+        int lit;
+    } cases[] = {{20, 3}, {26, 2}, {49, 2}, {51, 1}, {76, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        RunFor(c.at - Time::TimeSinceLevelLoad());
+        EXPECT_EQ(lit(), c.lit);
+    }
+    EXPECT_EQ(stars_->StarCount, 3) << "the count is settled only at completion";
+}
+
 TEST_F(StarsTest, TheStarsPlayOneByOneWhenShown) {
     GameObject* ui = GameObject::Create("Complete");
     for (int i = 0; i < 3; ++i) {
@@ -168,6 +192,15 @@ TEST_F(TimerTest, RunningOutRecordsTheTimeAndOpensTheOfferASecondLater) {
     EXPECT_EQ(timer().RemainingSeconds(), 118);
     EXPECT_EQ(Find("LevelsUI/HUD/Timer/Text")->GetComponent<Text>()->text, "01:58");
     EXPECT_FALSE(timer().TimesUp);
+}
+
+TEST_F(TimerTest, DecliningMoreTimeLeavesTheCountdownAtZero) {
+    StartGameplay(1);
+    RunFor(31.5);
+    ASSERT_TRUE(Active("LevelsUI/TimeRewardedVideoScreen"));
+    ui().DismissRewardedVideoScreen();
+    RunFor(8);
+    EXPECT_EQ(Find("LevelsUI/HUD/Timer/Text")->GetComponent<Text>()->text, "00:00");
 }
 
 } // namespace

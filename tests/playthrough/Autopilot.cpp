@@ -1,13 +1,16 @@
 #include "Autopilot.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ParkingController.h"
 #include "game/world/MyVehicleController.h"
 #include "game/world/PlayerController.h"
+#include "kits/touch/SteeringWheel.h"
 #include "kits/vehicle/VehicleController.h"
 
 #include <algorithm>
@@ -34,6 +37,14 @@ float DistanceToSegment(Vector2 p, Vector2 a, Vector2 b) {
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 
 game::MyVehicleController* Controls() { return game::MyVehicleController::instance; }
+
+// The fingers: one on the wheel, one on each pedal.
+constexpr int WheelFinger = 11, GasFinger = 12, BrakeFinger = 13;
+
+engine::Vector2 CentreOf(const engine::GameObject& o) {
+    auto* r = o.GetComponent<engine::RectTransform>();
+    return r ? r->ScreenRect().center() : engine::Vector2{};
+}
 
 } // namespace
 
@@ -195,40 +206,68 @@ void Autopilot::Steer(Vector3 position, float heading, float speed) {
     const float alpha = std::atan2(local.x, local.z);
     const float wheelAngle = std::atan(2 * kWheelbase * std::sin(alpha) / distance) * engine::Mathf::Rad2Deg;
     auto* vehicle = vehicle_->GetComponent<kits::VehicleController>();
-    const float fraction = std::clamp(std::fabs(speed) * 3.6f / vehicle->maxSpeedKmh, 0.0f, 1.0f);
-    const float limit =
-        engine::Mathf::LerpUnclamped(vehicle->maxSteerAngle, vehicle->highSpeedSteerAngle, fraction);
-    float steer = std::clamp(wheelAngle / limit, -1.0f, 1.0f);
-    // The kit takes its own field when the axis reads exactly 0.
-    engine::Input::SetAxis("Vehicle Steer", steer);
+    float steer = std::clamp(wheelAngle / vehicle->SteerLimit(speed), -1.0f, 1.0f);
+    TurnWheel(steer);
+}
+
+void Autopilot::TurnWheel(float steer) {
+    game::MyVehicleController* controls = Controls();
+    kits::touch::SteeringWheel* wheel = controls ? controls->steeringWheelScript.get() : nullptr;
+    if (!wheel || !wheel->gameObject().activeInHierarchy()) return;
+    auto* rect = wheel->GetComponent<engine::RectTransform>();
+    const engine::Vector2 centre = rect ? rect->LocalToScreen(rect->rect().center()) : CentreOf(wheel->gameObject());
+    const float radius = rect ? 0.35f * std::min(rect->ScreenRect().width, rect->ScreenRect().height) : 60.0f;
+    auto rim = [&](float degrees) {
+        const float a = degrees * engine::Mathf::Deg2Rad;
+        return centre + engine::Vector2(std::cos(a), std::sin(a)) * radius;
+    };
+    if (steering_ && !wheel->IsPressed()) {
+        // The HUD was hidden under the finger (a change of vehicle): lift it and take hold again.
+        engine::UI::InjectPointer(engine::PointerEvent::Up(WheelFinger, fingerAt_));
+        steering_ = false;
+        return;
+    }
+    if (!steering_) {
+        // Take hold at the top of the rim, wherever the wheel stands.
+        fingerAngle_ = -90.0f;
+        fingerAt_ = rim(fingerAngle_);
+        engine::UI::InjectPointer(engine::PointerEvent::Down(WheelFinger, fingerAt_));
+        steering_ = true;
+        return;
+    }
+    // Round the rim by what the wheel still has to turn, a little at a time as a hand does.
+    const float want = steer * wheel->maximumSteeringAngle;
+    const float step = std::clamp(want - wheel->GetAngle(), -40.0f, 40.0f);
+    if (std::fabs(step) < 0.5f) return;
+    fingerAngle_ += step;
+    fingerAt_ = rim(fingerAngle_);
+    engine::UI::InjectPointer(engine::PointerEvent::Move(WheelFinger, fingerAt_));
+}
+
+void Autopilot::Hold(int finger, engine::GameObject* control, bool down, bool& held) {
+    if (down == held) return;
+    if (down && (!control || !control->activeInHierarchy())) return;
+    const engine::Vector2 at = control ? CentreOf(*control) : engine::Vector2{};
+    engine::UI::InjectPointer(down ? engine::PointerEvent::Down(finger, at) : engine::PointerEvent::Up(finger, at));
+    held = down;
 }
 
 void Autopilot::Pedals(float speed, float wanted) {
     game::MyVehicleController* controls = Controls();
     if (!controls) return;
-    const bool stop = wanted <= 0.0f;
-    const bool race = !stop && speed < wanted - 0.3f;
-    if (race != racing_) {
-        controls->Race(race);
-        racing_ = race;
-    }
-    if (stop != braking_) {
-        controls->Brake(stop);
-        braking_ = stop;
-    }
-    const float over = speed - wanted;
-    engine::Input::SetAxis("Vehicle Reverse",
-                           !stop && over > 0.8f ? std::clamp(over / 3.0f, 0.2f, 1.0f) : 0.0f);
+    // BRAKE to stop on a spot or to shed speed before a corner, GAS below the speed wanted.
+    const bool brake = wanted <= 0.0f || speed > wanted + 1.2f;
+    const bool race = !brake && speed < wanted - 0.3f;
+    Hold(GasFinger, controls->RaceUI, race, racing_);
+    Hold(BrakeFinger, controls->BrakeUI, brake, braking_);
 }
 
 void Autopilot::Release() {
-    if (game::MyVehicleController* controls = Controls()) {
-        if (racing_) controls->Race(false);
-        if (braking_) controls->Brake(false);
-    }
-    racing_ = braking_ = false;
-    engine::Input::SetAxis("Vehicle Steer", 0);
-    engine::Input::SetAxis("Vehicle Reverse", 0);
+    game::MyVehicleController* controls = Controls();
+    Hold(GasFinger, controls ? controls->RaceUI.get() : nullptr, false, racing_);
+    Hold(BrakeFinger, controls ? controls->BrakeUI.get() : nullptr, false, braking_);
+    if (steering_) engine::UI::InjectPointer(engine::PointerEvent::Up(WheelFinger, fingerAt_));
+    steering_ = false;
 }
 
 } // namespace playthrough

@@ -55,6 +55,10 @@ private:
     void Plan(const Target& target, engine::Vector3 from, float heading);
     void Steer(engine::Vector3 position, float heading, float speed);
     void Pedals(float speed, float wanted);
+    // Turns the on-screen wheel toward `steer` (-1..1) with a finger dragged round its rim.
+    void TurnWheel(float steer);
+    // Holds or lifts a finger on an on-screen control.
+    void Hold(int finger, engine::GameObject* control, bool down, bool& held);
 
     RoadMap roads_;
     engine::GameObject* vehicle_ = nullptr;
@@ -64,6 +68,9 @@ private:
     bool parking_ = false;
     bool racing_ = false;
     bool braking_ = false;
+    bool steering_ = false;       // a finger is on the wheel
+    float fingerAngle_ = -90.0f;  // where it is round the rim, degrees clockwise on the screen
+    engine::Vector2 fingerAt_;
     std::vector<std::string> problems_;
 };
 

@@ -439,6 +439,42 @@ Sound TimesUp(Rng&) {
     return out;
 }
 
+Sound LevelCompleteAlt(Rng&) {
+    // A shorter, brighter cadence so that level ends do not always sound the same.
+    return Jingle({{0.0f, 0.12f, 72},
+                   {0.12f, 0.12f, 76},
+                   {0.24f, 0.12f, 79},
+                   {0.36f, 0.12f, 84},
+                   {0.5f, 0.2f, 83},
+                   {0.72f, 0.9f, 84},
+                   {0.72f, 0.9f, 88}},
+                  {{0.0f, 0.45f, 48}, {0.5f, 0.2f, 55}, {0.72f, 0.9f, 48}}, 1.9f);
+}
+
+Sound IndicatorTick(Rng&) {
+    // Relay tick and tock, one pair per blink (40 frames at 60 a second); loops.
+    const float seconds = 40.0f / 60.0f;
+    Sound out(kRate, seconds);
+    auto click = [](float hz, float tau) {
+        Sound c = Ring(0.05f, {{hz, 1.0f, tau}, {hz * 2.7f, 0.5f, tau * 0.5f}});
+        HighPass(c, 800.0f);
+        return c;
+    };
+    out.Mix(click(1900.0f, 0.004f), 0.0f);
+    out.Mix(click(1500.0f, 0.005f), seconds * 0.5f, 0.8f);
+    Normalize(out, 0.5f);
+    return out;
+}
+
+Sound WalkLoop(Rng& rng) {
+    // Two steps a second on pavement, as a loop; the game bends it with the pitch at speed.
+    Sound out(kRate, 1.0f);
+    out.Mix(Footstep(rng), 0.0f);
+    out.Mix(Footstep(rng), 0.5f, 0.9f);
+    Normalize(out, 0.55f);
+    return out;
+}
+
 // ---- menu music ----
 
 Sound MenuMusic(Rng& rng) {
@@ -536,6 +572,9 @@ const std::vector<Recipe>& Recipes() {
         {"level_failed.wav", "level failed", LevelFailed},
         {"times_up.wav", "time's up beeps", TimesUp},
         {"menu_music_loop.wav", "menu music, seamless 8-bar loop", MenuMusic},
+        {"level_complete_2.wav", "level complete fanfare, short", LevelCompleteAlt},
+        {"indicator_tick.wav", "turn indicator relay, loop of one blink", IndicatorTick},
+        {"walk_loop.wav", "walking on pavement, loop of two steps", WalkLoop},
     };
     return recipes;
 }

@@ -10,9 +10,9 @@
 #include <btBulletDynamicsCommon.h>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -63,6 +63,8 @@ struct ColliderState {
 struct BodyState {
     Rigidbody* rb = nullptr;
     size_t index = 0; // in WorldImpl::bodies
+    // Holds every solid collider; the body uses it only when it has several or one off its centre,
+    // otherwise that collider's own shape, which spares Bullet the compound contact path.
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     KinematicMotion motion;
@@ -71,6 +73,7 @@ struct BodyState {
     int layer = 0;
     bool kinematic = false;
     bool massDirty = true;
+    bool pairsStale = false; // its pairs' cached algorithms are to be dropped before the next step
     bool dampingDirty = true;
     float dampingDt = 0;
     bool moved = false;                                // placed by MovePosition/MoveRotation this step
@@ -96,10 +99,18 @@ struct ContactData {
     float distance = 0;
 };
 
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const noexcept {
+        return std::hash<uint64_t>{}(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+    }
+};
+
 struct PendingEvent {
     EventKind kind = EventKind::Enter;
     bool trigger = false;
-    std::pair<uint64_t, uint64_t> key;
+    PairKey key;
     Ref<Collider> a, b;
     Ref<Rigidbody> bodyA, bodyB;
     std::vector<ContactData> contacts;
@@ -146,6 +157,7 @@ struct WorldImpl {
     ColliderState* Resolve(const btCollisionObject* o, int childIndex) const;
     ColliderState* ResolveWrapper(const btCollisionObjectWrapper* w) const;
     void RemovePairsOf(Collider* c);
+    void CollectEvents();
     void Dispatch();
     void DrawDebug();
 
@@ -159,6 +171,9 @@ struct WorldImpl {
     void Place(ColliderState& cs);
     static BodyState* FindBody(const Collider& c);
     void UpdateMass(BodyState& bs);
+    void RefreshShape(BodyState& bs);
+    void MarkPairsStale(BodyState& bs);
+    void CleanStalePairs();
     void AddObject(btCollisionObject* o);
     void ReAddAll();
     void BuildVehicle(VehicleState& v, BodyState& bs);
@@ -175,20 +190,31 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> attachQueue;
+    std::vector<BodyState*> staleBodies;
     std::vector<VehicleState*> vehicles;
     uint32_t ignoreMatrix[32] = {};
-    std::set<std::pair<uint64_t, uint64_t>> ignoredColliders;
+    std::unordered_set<PairKey, PairKeyHash> ignoredColliders;
     bool matrixChanged = false;
     bool queriesHitTriggers = true;
     bool autoSyncTransforms = false;
 
-    std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
+    // Touching pairs that some component listens to.
+    std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
     std::deque<PendingEvent> events;
     bool dispatching = false;
     uint64_t stepCount = 0;
     float lastStepDt = 0.02f;
     btVector3 gravity{0, -9.81f, 0};
     DebugLines debug;
+
+    // Scratch space of the step, kept to spare allocations.
+    struct Touch {
+        ColliderState* a;
+        ColliderState* b;
+        std::vector<ContactData> contacts;
+    };
+    std::vector<Touch> touches;
+    std::vector<char> cleanScratch;
 };
 
 inline uint64_t KeyOf(const Object& o) {

@@ -60,6 +60,24 @@ TEST_F(NavAgent, DistanceLeftIsKnownAtOnceAndShrinksOnTheWay) {
     EXPECT_LT(previous, path.Length() - 15);
 }
 
+TEST_F(NavAgent, DistanceLeftMatchesThePathAheadEveryFrame) {
+    Wall();
+    NavMeshAgent* agent = Agent("Walker", {-8, Floor, 0});
+    ASSERT_TRUE(agent->SetDestination({8, Floor, 0}));
+    std::vector<Vector3> corners;
+    for (int frame = 0; frame < 300; ++frame) {
+        engine.Tick(1.0 / 60.0);
+        if (frame == 150) {
+            ASSERT_TRUE(agent->SetDestination({8, Floor, -6})) << "a new route on the way";
+        }
+        agent->GetPathCorners(corners);
+        float ahead = 0;
+        for (size_t i = 1; i < corners.size(); ++i)
+            ahead += Vector3::Distance(corners[i - 1], corners[i]);
+        ASSERT_NEAR(agent->remainingDistance(), ahead, 0.02f) << "frame " << frame;
+    }
+}
+
 TEST_F(NavAgent, StopsAndResumesOnItsPath) {
     NavMeshAgent* agent = Agent("Walker", {-10, Floor, 0});
     const Vector3 goal{10, Floor, 0};

@@ -343,6 +343,41 @@ TEST_F(PhysicsTest, DeactivatedBodyLeavesTheWorldAndComesBackWhereItsTransformIs
     EXPECT_LT(rb->transform().position().y, 8.0f);
 }
 
+// One collider at the body's centre and several or an offset one take different shapes inside:
+// rays, contacts and rest must not notice the switch either way.
+TEST_F(PhysicsTest, BodyKeepsRestingAndHittingAsItsCollidersChange) {
+    Ground();
+    GameObject* crate = Object("Crate", {0, 3, 0});
+    auto* box = crate->AddComponent<BoxCollider>();
+    crate->AddComponent<Rigidbody>();
+    Seconds(1.5f);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+
+    auto hitAt = [](float x) {
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10.0f));
+        return hit;
+    };
+    GameObject* arm = Object("Arm", {1.5f, 0.5f, 0}, &crate->transform());
+    auto* armBox = arm->AddComponent<BoxCollider>();
+    Step(1);
+    EXPECT_EQ(hitAt(1.5f).collider, armBox);
+    EXPECT_EQ(hitAt(1.5f).rigidbody, crate->GetComponent<Rigidbody>());
+    EXPECT_EQ(hitAt(0).collider, box);
+    Seconds(0.5f);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f) << "rests on both boxes";
+
+    Destroy(arm);
+    Step(1);
+    EXPECT_EQ(hitAt(1.5f).collider->gameObject().name(), "Ground");
+    EXPECT_EQ(hitAt(0).collider, box);
+
+    box->SetCenter({0, 0.5f, 0});
+    Seconds(1.5f);
+    EXPECT_NEAR(crate->transform().position().y, 0.0f, 0.02f) << "the box now sits above the body's origin";
+    EXPECT_NEAR(hitAt(0).point.y, 1.0f, 0.02f);
+}
+
 TEST_F(PhysicsTest, DebugLinesOutlineCollidersOnlyWhenSwitchedOn) {
     Ground();
     Ball("Body", {0, 5, 0});

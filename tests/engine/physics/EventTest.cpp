@@ -163,6 +163,17 @@ TEST_F(PhysicsTest, CollisionEventsCarryContactsFacingTheReceiver) {
               Sorted({"ball.CollisionExit(Ground)", "ground.CollisionExit(Ball)"}));
 }
 
+TEST_F(PhysicsTest, ListenerAddedToATouchingPairHearsItEnter) {
+    Ground();
+    Rigidbody* ball = Ball("Ball", {0, 2, 0});
+    Seconds(1.5f);
+    EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 0) << "nobody listens";
+    Record(ball->gameObject(), "ball");
+    Step(1);
+    EXPECT_EQ(Take(), (Lines{"ball.CollisionEnter(Ground)"}));
+    EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 1);
+}
+
 TEST_F(PhysicsTest, ChildColliderEventsAlsoReachTheBodysObject) {
     Ground();
     GameObject* car = Object("Car", {0, 2, 0});

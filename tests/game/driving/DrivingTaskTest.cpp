@@ -17,6 +17,9 @@
 #include "game/missions/ParkingController.h"
 #include "game/world/PlayerConfig.h"
 #include "game/world/PlayerController.h"
+#include "kits/indicator/OffScreenIndicator.h"
+#include "kits/minimap/MiniMap.h"
+#include "kits/minimap/MiniMapItem.h"
 
 #include <cmath>
 
@@ -125,6 +128,41 @@ TEST_F(DrivingTask, CheckpointsInOrderShowTheSpot) {
     EXPECT_TRUE(spot->activeSelf());
     EXPECT_EQ(game::MissionCheckPoints::checkPointsCount, 0);
     EXPECT_FALSE(notification->activeSelf());
+}
+
+TEST_F(DrivingTask, TheNextCheckpointHoldsThePointerAndStartsTheMapsRoute) {
+    auto* indicator = Create("Pointers", canvasDriving)->AddComponent<kits::indicator::OffScreenIndicator>();
+    indicator->indicators.resize(4);
+    gc->m_OffScreenIndicator = indicator;
+    Route("A-DrivingTask");
+    Start();
+    Frames(1);
+    auto pointed = [&] {
+        std::vector<int> out;
+        for (size_t i = 0; i < checkpoints.size(); ++i)
+            if (indicator->HasIndicator(&checkpoints[i]->transform())) out.push_back(int(i));
+        return out;
+    };
+    auto* map = gc->miniMap.get();
+    EXPECT_EQ(pointed(), std::vector<int>{0});
+    EXPECT_EQ(indicator->StyleOf(&checkpoints[0]->transform()), 3);
+    ASSERT_EQ(map->route.size(), 4u);
+    EXPECT_EQ(map->route.front().get(), &checkpoints[0]->transform());
+    EXPECT_EQ(map->route.back().get(), &spot->transform());
+    EXPECT_TRUE(checkpoints[0]->GetComponent<kits::minimap::MiniMapItem>()->keepInView);
+
+    checkpoints[0]->OnTriggerEnter(VanCollider());
+    Frames(1);
+    EXPECT_EQ(pointed(), std::vector<int>{1});
+    EXPECT_EQ(map->route.front().get(), &checkpoints[1]->transform());
+    EXPECT_FALSE(checkpoints[0]->GetComponent<kits::minimap::MiniMapItem>()->keepInView);
+
+    checkpoints[1]->OnTriggerEnter(VanCollider());
+    checkpoints[2]->OnTriggerEnter(VanCollider());
+    Frames(1);
+    EXPECT_TRUE(pointed().empty());
+    ASSERT_EQ(map->route.size(), 1u);
+    EXPECT_EQ(map->route.front().get(), &spot->transform());
 }
 
 TEST_F(DrivingTask, ASkippedCheckpointShowsTheMessageAndCountsNothing) {

@@ -10,7 +10,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameConstants.h"
 #include "game/core/RewardedVideoHandler.h"
+#include "game/services/AnalyticsInitialization.h"
 #include "game/services/PluginsInitialization.h"
+#include "game/services/RemoteValues.h"
+#include "game/services/ServicesConfig.h"
 
 using namespace engine;
 
@@ -26,6 +29,11 @@ FrontendTest::FrontendTest() {
     game::RewardedVideoHandler::instance = {};
     game::GameConstants::RateUs = {};
     game::GameConstants::MoreAppsLink = {};
+    game::ServicesConfig::Set(std::nullopt);
+    game::AnalyticsInitialization::analyticsInitialized = false;
+    game::RemoteValues::CanShowMainMenuAd = false;
+    game::RemoteValues::CanShowLevelSelectionAd = false;
+    game::RemoteValues::CanShowVehicleSelectionAd = false;
     listener_ = EventLog::AddListener([this](std::string_view line) { lines_.emplace_back(line); });
     Draw2D::SetScreenSize({1280, 720});
     engine_ = std::make_unique<Engine>();

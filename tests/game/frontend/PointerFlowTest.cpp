@@ -84,6 +84,40 @@ TEST_F(PointerFlow, DraggingTheLevelStripSnapsToACard) {
     EXPECT_FALSE(Active("Canvas/Play"));
 }
 
+TEST_F(PointerFlow, ATapOnTheLockedFreeModeCardsPanelLeavesStoryModeChosen) {
+    Load(kModeSelection);
+    ASSERT_TRUE(Active("Canvas/FreeMode/WatchVideoPanel"));
+    Click("Canvas/FreeMode/WatchVideoPanel/Text");
+    EXPECT_EQ(game::SceneController::instance->modeNumber, 0);
+    EXPECT_FALSE(Active("Canvas/FreeSelected"));
+}
+
+// From a first start, through the menus by mouse, to the video that unlocks level 2.
+TEST_F(PointerFlow, WatchToUnlockOnTheNextCardUnlocksItAfterTheVideo) {
+    Load(kStartup);
+    Click("Canvas/Consent/Panel/Accept");
+    RunFor(9);
+    ASSERT_EQ(SceneIndex(), kMainMenu);
+    Settle();
+    Click("Canvas/MainMenuScreen/Play");
+    Click("Canvas/StoryMode");
+    Click("Canvas/Next");
+    ASSERT_EQ(SceneIndex(), kLevelSelection);
+    Settle();
+    // Level 1 is centred; the next card beside it offers the video. The first tap brings it to the
+    // centre, the second plays the video.
+    const std::string watch = "Canvas/Levels/Content/Level 2/Video/Watch";
+    ASSERT_TRUE(Active(watch));
+    Click(watch);
+    Settle(120);
+    EXPECT_EQ(Get<game::LevelMenuController>("LevelMenu").selected, 2);
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlocked), 1);
+    Click(watch);
+    RunFor(3);
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlocked), 2);
+    EXPECT_EQ(Get<game::LevelMenuController>("LevelMenu").selected, 2);
+}
+
 TEST_F(PointerFlow, TheVolumeSliderFollowsTheMouse) {
     Load(kMainMenu);
     Click("Canvas/MainMenuScreen/Settings");

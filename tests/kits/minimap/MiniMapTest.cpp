@@ -164,15 +164,46 @@ TEST_F(Map, TheTargetArrowPointsWhereTheTargetHeads) {
         const char* name;
         float yaw;
         Vector2 towards; // on screen, y down
-    } cases[] = {{"north", 0, {0, -1}}, {"east", 90, {1, 0}}, {"south", 180, {0, 1}}};
+    } cases[] = {{"north", 0, {0, -1}},      {"east", 90, {1, 0}},          {"south", 180, {0, 1}},
+                 {"south-east", 135, {1, 1}}, {"north-east", 45, {1, -1}}, {"west", 270, {-1, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         player->transform().SetEulerAngles({0, c.yaw, 0});
-        Rect b = Bounds(Drawn(map->targetColor));
-        Vector2 offset = b.center() - Vector2(300, 200);
-        // The arrow's body lies ahead of the centre along the heading.
-        EXPECT_GT(Vector2::Dot(offset, c.towards), 1.0f);
+        // The arrow reaches further ahead of the centre along the heading than behind it.
+        const Vector2 ahead = c.towards.Normalized();
+        float front = -INFINITY, back = -INFINITY;
+        for (const Rect& r : Drawn(map->targetColor))
+            for (Vector2 corner : {Vector2(r.x, r.y), Vector2(r.xMax(), r.y), Vector2(r.x, r.yMax()),
+                                   Vector2(r.xMax(), r.yMax())}) {
+                const float along = Vector2::Dot(corner - Vector2(300, 200), ahead);
+                front = std::max(front, along);
+                back = std::max(back, -along);
+            }
+        EXPECT_GT(front, back);
     }
+}
+
+TEST_F(Map, TheRouteRunsFromTheTargetThroughItsActivePointsInOrder) {
+    auto point = [](const char* name, Vector3 at) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().SetPosition(at);
+        return &o->transform();
+    };
+    Transform* first = point("Checkpoint 1", {40, 0, 0});
+    Transform* passed = point("Passed", {-40, 0, 0});
+    Transform* second = point("Checkpoint 2", {40, 0, 30});
+    passed->gameObject().SetActive(false);
+    map->routeColor = Color(0, 1, 1, 1);
+    map->SetRoute({first, passed, second});
+    const Rect b = Bounds(Drawn(Color(0, 1, 1, 1)));
+    // East to the first point, then north to the second; nothing toward the inactive one (west).
+    EXPECT_NEAR(b.x, 300, 0.6f);
+    EXPECT_NEAR(b.xMax(), 340 + map->routeWidth * 0.5f, 0.6f);
+    EXPECT_NEAR(b.y, 200 - 30 - map->routeWidth * 0.5f, 1.1f); // y down on screen: north is up
+    EXPECT_NEAR(b.yMax(), 200 + map->routeWidth * 0.5f, 1.1f);
+
+    second->gameObject().SetActive(false);
+    EXPECT_NEAR(Bounds(Drawn(Color(0, 1, 1, 1))).y, 200 - map->routeWidth * 0.5f, 1.1f);
 }
 
 TEST_F(Map, AZeroRangeDrawsOnlyTheGround) {

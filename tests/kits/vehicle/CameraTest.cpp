@@ -1,8 +1,11 @@
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "kits/vehicle/VehicleCameraController.h"
 #include "kits/vehicle/VehicleViewConfig.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -150,6 +153,75 @@ TEST_F(FollowCamera, ConfigureTakesTheLookAtPointAndTheMode) {
     Frames(1);
     ExpectNear(camT().position(), {0, 2, -6});
     EXPECT_TRUE(cam->CallOperation("Configure", Value(static_cast<Object*>(config))));
+}
+
+// A car driving a circle of 40 m at 15 m/s, followed at the rate the town's views use: the camera
+// stands at the same place at the same game time whatever the frame rate.
+Vector3 CameraAfterCircling(double fps, float seconds) {
+    Engine engine;
+    Transform* car = &GameObject::Create("Car")->transform();
+    auto* cam = GameObject::Create("Camera")->AddComponent<VehicleCameraController>();
+    cam->target = car;
+    cam->lerpTime = 0.05f;
+    cam->viewDamping = 3.0f;
+    const int frames = static_cast<int>(std::lround(seconds * fps));
+    for (int i = 0; i < frames; ++i) {
+        const float t = float(i + 1) / float(fps);
+        const float angle = t * 15.0f / 40.0f; // radians
+        car->SetPosition({40.0f * std::sin(angle), 0, 40.0f * std::cos(angle)});
+        car->SetEulerAngles({0, angle * Mathf::Rad2Deg + 90.0f, 0});
+        engine.RunFrames(1, 1.0 / fps);
+    }
+    return cam->transform().position();
+}
+
+TEST(FollowCameraRate, TheSameGameTimeGivesTheSameViewAtAnyFrameRate) {
+    const Vector3 at60 = CameraAfterCircling(60, 6.0f);
+    for (double fps : {20.0, 30.0, 144.0}) {
+        const Vector3 p = CameraAfterCircling(fps, 6.0f);
+        EXPECT_LT((p - at60).Magnitude(), 0.5f) << fps << " fps: " << p.x << ", " << p.y << ", " << p.z;
+    }
+}
+
+TEST(FollowCameraRate, ApproachCoversTheSameShareOverTheSameTime) {
+    for (float f : {0.05f, 0.2f, 0.5f}) {
+        const float oneSixtieth = VehicleCameraController::ApproachFraction(f, 1.0f / 60.0f);
+        EXPECT_NEAR(oneSixtieth, f, 1e-5f);
+        // Two thirtieths of a second leave as much of the way as four sixtieths.
+        const float left30 = std::pow(1 - VehicleCameraController::ApproachFraction(f, 1.0f / 30.0f), 2.0f);
+        EXPECT_NEAR(left30, std::pow(1 - f, 4.0f), 1e-4f);
+    }
+    EXPECT_EQ(VehicleCameraController::ApproachFraction(0.3f, 0.0f), 0.0f);
+    EXPECT_EQ(VehicleCameraController::ApproachFraction(2.0f, 0.01f), 1.0f);
+}
+
+TEST_F(FollowCamera, AWallBehindTheCarPullsTheCameraInFrontOfIt) {
+    // A wall 5 m behind the car, across the camera's place 10 m back.
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform().SetPosition({0, 2, -5.5f});
+    wall->AddComponent<BoxCollider>()->SetSize({20, 10, 1});
+    cam->lerpTime = 0.2f;
+    Frames(120);
+    const Vector3 p = camT().position();
+    EXPECT_GT(p.z, -5.0f + cam->collisionRadius - 0.05f) << "the camera went into the wall";
+    EXPECT_LT(p.z, -1.0f);
+    // Looking at the car, not at where it would have been.
+    ExpectNear(camT().forward(), (-p).Normalized(), 0.01f);
+
+    // With the wall gone it eases back out to its distance.
+    engine::Destroy(wall);
+    Frames(240);
+    ExpectNear(camT().position(), {0, 3.5f, -10}, 0.05f);
+}
+
+TEST_F(FollowCamera, TheFollowedCarsOwnBodyNeverBlocksTheView) {
+    // A trailer behind the car, across the line to the camera.
+    GameObject* trailer = GameObject::Create("Trailer", target);
+    trailer->transform().SetLocalPosition({0, 1, -4});
+    trailer->AddComponent<BoxCollider>()->SetSize({3, 3, 3});
+    cam->lerpTime = 1;
+    Frames(2);
+    ExpectNear(camT().position(), {0, 3.5f, -10});
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+// The shipped traffic in the shipped town: the cars drive their loops on the roads.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/serialize/ContentLibrary.h"
+#include "kits/waypoints/WaypointMover.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace engine;
+using Json = nlohmann::json;
+
+namespace {
+
+std::filesystem::path Content() { return test::SourceDir() / "content"; }
+
+void WriteTrafficContent(const std::filesystem::path& dir) {
+    Json build = Json::parse(test::ReadFile(Content() / "build.json"));
+    build["scenes"] = Json::array({"scenes/streets.json"});
+    test::WriteFile(dir / "build.json", build.dump(2));
+    test::WriteFile(dir / "scenes/streets.json", R"({"name": "Streets", "objects": [
+        {"template": "templates/town/town.json"}, {"template": "templates/traffic/traffic.json"}]})");
+    for (const char* folder : {"templates/town", "templates/traffic", "templates/vans"}) {
+        std::filesystem::create_directories(dir / folder);
+        std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
+    }
+}
+
+// Metres from `p` to the nearest road centre line of the town.
+float FromRoad(const Json& layout, Vector3 p) {
+    float best = INFINITY;
+    for (const Json& road : layout["roads"]) {
+        Vector2 a{road["from"][0].get<float>(), road["from"][1].get<float>()};
+        Vector2 b{road["to"][0].get<float>(), road["to"][1].get<float>()};
+        Vector2 q{p.x, p.z}, ab = b - a;
+        float t = std::clamp(Vector2::Dot(q - a, ab) / Vector2::Dot(ab, ab), 0.0f, 1.0f);
+        best = std::min(best, Vector2::Distance(q, a + ab * t));
+    }
+    return best;
+}
+
+TEST(TrafficContent, CarsDriveTheirLoopsOnTheRoads) {
+    test::TempDir dir;
+    WriteTrafficContent(dir.path());
+    Engine engine;
+    NavMesh::SetCacheDirectory({});
+    engine.SetSceneSource(std::make_unique<ContentLibrary>(dir.path()));
+    {
+        LogCapture log;
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        ASSERT_EQ(log.ErrorCount(), 0) << log.Text();
+    }
+    const Json layout = Json::parse(test::ReadFile(Content() / "templates/town/town-layout.json"));
+    GameObject* cars = GameObject::Find("Traffic/Cars");
+    ASSERT_TRUE(cars);
+    const int count = cars->transform().childCount();
+    EXPECT_GE(count, 12);
+    EXPECT_LE(count, 20);
+
+    std::vector<Vector3> last(count);
+    std::vector<float> driven(count, 0), worst(count, 0);
+    for (int i = 0; i < count; ++i)
+        last[i] = cars->transform().GetChild(i)->position();
+    for (int frame = 0; frame < 30 * 40; ++frame) {
+        engine.Tick(1.0 / 30.0);
+        for (int i = 0; i < count; ++i) {
+            Vector3 p = cars->transform().GetChild(i)->position();
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            driven[i] += Vector3::Distance(p, last[i]);
+            worst[i] = std::max(worst[i], FromRoad(layout, p));
+            last[i] = p;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string name = cars->transform().GetChild(i)->gameObject().name();
+        // 40 s at up to 8 m/s, less the corners.
+        EXPECT_GT(driven[i], 150.0f) << name;
+        EXPECT_LT(worst[i], 5.0f) << name << " left the carriageway";
+        EXPECT_FALSE(cars->transform().GetChild(i)->gameObject().GetComponent<kits::waypoints::WaypointMover>()->isPaused())
+            << name;
+    }
+}
+
+} // namespace
