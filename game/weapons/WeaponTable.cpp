@@ -98,23 +98,10 @@ struct Reader {
     }
 };
 
-const char* const kKnown[] = {"name",
-                              "shop",
-                              "damage",
-                              "projectileCount",
-                              "fireRate",
-                              "shotSpread",
-                              "range",
-                              "force",
-                              "bulletsPerClip",
-                              "bulletsToReload",
-                              "ammo",
-                              "maxAmmo",
-                              "reloadTime",
-                              "semiAuto",
-                              "burstFire",
-                              "burstShots",
-                              "useRecoilIncrease"};
+const char* const kKnown[] = {"name",        "shop",          "damage",         "projectileCount", "fireRate",
+                              "shotSpread",  "range",         "force",          "bulletsPerClip",  "bulletsToReload",
+                              "ammo",        "maxAmmo",       "reloadTime",     "semiAuto",        "burstFire",
+                              "burstShots",  "useRecoilIncrease"};
 
 } // namespace
 
@@ -135,8 +122,7 @@ std::shared_ptr<WeaponTable> WeaponTable::Parse(const std::string& text, const s
     int index = 0;
     for (const Json& e : doc["weapons"]) {
         std::string where = path + ": weapon " + std::to_string(index++);
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
-            e["name"].get<std::string>().empty()) {
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty()) {
             problems.push_back(where + ": needs a name; skipped");
             continue;
         }
