@@ -1,6 +1,9 @@
 #include "app/host/Host.h"
 
+#include "app/host/NavBake.h"
 #include "app/host/Screenshot.h"
+
+#include <filesystem>
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
@@ -51,7 +54,9 @@ bool Session::Start(std::string& error) {
         return false;
     }
     engine_->SetSceneSource(std::move(library));
-    // Built nav meshes are kept with the player's data, not in the content.
+    // Nav meshes come with the content; one whose scene changed since is built and kept with the
+    // player's data.
+    engine::NavMesh::SetShippedDirectory(std::filesystem::path(dir) / kNavMeshFolder);
     engine::NavMesh::SetCacheDirectory(engine::Prefs::Directory() / "navmesh");
     if (setUp_) setUp_(*engine_);
     if (!engine_->LoadSceneNow(options_.scene)) {
@@ -119,6 +124,9 @@ int Main(int argc, char** argv) {
     }
     if (options->command == Options::Command::Validate)
         return ValidateContent(options->contentDir.empty() ? DefaultContentDir() : options->contentDir);
+    if (options->command == Options::Command::BakeNavMesh)
+        return BakeNavMeshes(options->contentDir.empty() ? DefaultContentDir() : options->contentDir,
+                             options->checkOnly);
 
     // Without a window the game runs headless, with the event log so there is something to see.
     bool windowed = !options->headless && Windowed();

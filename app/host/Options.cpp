@@ -37,6 +37,9 @@ std::string DefaultContentDir() {
 std::string Usage() {
     return "usage: convoy [options]            play\n"
            "       convoy validate [DIR]       check every content file\n"
+           "       convoy bake-navmesh [--check] [DIR]\n"
+           "                                   build the scenes' nav meshes into DIR/navmesh; with\n"
+           "                                   --check, only say which are missing or out of date\n"
            "  --headless            run without a window\n"
            "  --content DIR         content folder (default: the shipped content)\n"
            "  --scene N             build index to start in (default 0)\n"
@@ -66,6 +69,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.contentDir = args[1];
+        }
+        return o;
+    }
+    if (!args.empty() && args[0] == "bake-navmesh") {
+        o.command = Options::Command::BakeNavMesh;
+        for (size_t k = 1; k < args.size(); ++k) {
+            if (args[k] == "--check") {
+                o.checkOnly = true;
+            } else if (o.contentDir.empty() && args[k].rfind("--", 0) != 0) {
+                o.contentDir = args[k];
+            } else {
+                error = "bake-navmesh takes --check and at most one folder";
+                return std::nullopt;
+            }
         }
         return o;
     }

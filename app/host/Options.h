@@ -8,7 +8,7 @@ namespace app {
 
 // What the command line asked for.
 struct Options {
-    enum class Command { Play, Validate, Help };
+    enum class Command { Play, Validate, BakeNavMesh, Help };
     Command command = Command::Play;
     bool headless = false;
     std::string contentDir; // empty: the shipped content
@@ -21,6 +21,7 @@ struct Options {
     bool log = false;
     std::string screenshotFile;
     long long screenshotFrame = -1;
+    bool checkOnly = false; // bake-navmesh --check
 };
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.

@@ -52,7 +52,7 @@ void LoadScene(benchmark::State& state) {
         engine.LoadSceneNow(0);
     state.counters["objects"] = static_cast<double>(engine.objects().size());
 }
-BENCHMARK(LoadScene)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void Frame(benchmark::State& state) {
     Engine engine;
@@ -64,7 +64,7 @@ void Frame(benchmark::State& state) {
         engine.Tick(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(Frame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,16 +1,20 @@
 // The gameplay scene: loading it, and one headless frame while the cash van drives through the town
 // (with the share of the frame spent in the physics step).
 
+#include "../Paired.h"
 #include "app/host/Host.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
 #include "game/world/MyVehicleController.h"
+#include "game/world/ArmouredVanController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/VanController.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -51,10 +55,23 @@ struct PhysicsStop : engine::EngineSystem {
     PhysicsClock& clock;
 };
 
+// The same two markers around the navigation crowd's step, which runs in the animate pass.
+struct NavStart : engine::EngineSystem {
+    explicit NavStart(PhysicsClock& c) : clock(c) {}
+    void Animate() override { clock.start = Clock::now(); }
+    PhysicsClock& clock;
+};
+struct NavStop : engine::EngineSystem {
+    explicit NavStop(PhysicsClock& c) : clock(c) {}
+    void Animate() override { clock.seconds += std::chrono::duration<double>(Clock::now() - clock.start).count(); }
+    PhysicsClock& clock;
+};
+
 struct Game {
     std::filesystem::path prefs;
     std::unique_ptr<app::Session> session;
     PhysicsClock physics;
+    PhysicsClock nav;
 
     explicit Game(const char* name) {
         prefs = std::filesystem::temp_directory_path() / name;
@@ -67,6 +84,7 @@ struct Game {
         session = std::make_unique<app::Session>(o);
         session->BeforeFirstScene([this](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
+            e.AddSystem<NavStart>(nav);
             auto* carried = engine::GameObject::Create("SceneController");
             carried->AddComponent<game::SceneController>()->currentLevel = 1;
         });
@@ -75,6 +93,7 @@ struct Game {
         std::string error;
         if (GameplayIndex() < 0 || !session->Start(error)) return false;
         session->engine().AddSystem<PhysicsStop>(physics);
+        session->engine().AddSystem<NavStop>(nav);
         return true;
     }
     ~Game() {
@@ -137,6 +156,106 @@ void BM_DrivingFrame(benchmark::State& state) {
     state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+// Building the render lists of one driving frame (null backend: culling and batching only), with
+// the still scenery culled by cell (1) or every renderer walked (0).
+void BM_DrivingRenderList(benchmark::State& state) {
+    Game game("convoy-bench-render");
+    if (!game.Start()) {
+        state.SkipWithError("the gameplay scene does not load");
+        return;
+    }
+    const double dt = 1.0 / 60.0;
+    engine::RenderSystem& render = engine::RenderSystem::Get();
+    render.SetSpatialCulling(state.range(0) != 0);
+    for (int i = 0; i < 60; ++i)
+        game.session->Frame(dt);
+    game::MyVehicleController* controls = game::MyVehicleController::instance;
+    if (!controls) {
+        state.SkipWithError("no van to drive");
+        return;
+    }
+    controls->Race(true);
+    engine::Input::SetAxis("Vehicle Steer", 0.05f);
+    long frames = 0;
+    for (auto _ : state) {
+        if (++frames % 200 == 0) {
+            game.session->Frame(dt);
+        }
+        double start = bench::ThreadSeconds();
+        render.Render();
+        state.SetIterationTime(bench::ThreadSeconds() - start);
+    }
+    state.counters["considered"] = render.stats().renderersConsidered;
+    state.counters["instances"] = render.stats().instances;
+    state.counters["renderers"] = double(render.renderers().size());
+}
+BENCHMARK(BM_DrivingRenderList)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The shares of physics and of the navigation crowd over the frames timed since `begin`.
+void Shares(benchmark::State& state, const Game& game, Clock::time_point begin, long frames) {
+    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
+    state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
+    state.counters["nav_share"] = total > 0 ? game.nav.seconds / total : 0;
+    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
+}
+
+// A frame of the convoy under way: the armoured van on its route, the robbers' cars chasing it
+// and their gunmen firing (the town's traffic is off, as in a battle).
+void BM_ConvoyFrame(benchmark::State& state) {
+    Game game("convoy-bench-convoy");
+    if (!game.Start()) {
+        state.SkipWithError("the gameplay scene does not load");
+        return;
+    }
+    const double dt = 1.0 / 60.0;
+    game.session->Frame(dt);
+    auto* gc = game::GameController::instance.get();
+    engine::GameObject* van = gc->m_playerController->m_player();
+    auto* hand = van ? van->GetComponent<game::VanController>() : nullptr;
+    if (!hand || !hand->m_armouredVanController || !gc->VanWaypointManager) {
+        state.SkipWithError("no convoy to start");
+        return;
+    }
+    if (gc->Traffic) gc->Traffic->SetActive(false);
+    engine::Transform* tenth = gc->VanWaypointManager->transform().GetChild(9);
+    van->transform().SetPositionAndRotation(tenth->position() + engine::Vector3(0, 1, -4), tenth->rotation());
+    hand->m_armouredVanController->nextPoint = 9;
+    hand->ActivateAIVehicle();
+    hand->m_armouredVanController->StartAttack();
+    for (int i = 0; i < 60 * 5; ++i) // under way, the gunmen firing
+        game.session->Frame(dt);
+    long frames = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    const auto begin = Clock::now();
+    for (auto _ : state) {
+        game.session->Frame(dt);
+        ++frames;
+    }
+    Shares(state, game, begin, frames);
+}
+BENCHMARK(BM_ConvoyFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of level 1 with all the town's traffic driving its loops.
+void BM_TrafficFrame(benchmark::State& state) {
+    Game game("convoy-bench-traffic");
+    if (!game.Start()) {
+        state.SkipWithError("the gameplay scene does not load");
+        return;
+    }
+    const double dt = 1.0 / 60.0;
+    for (int i = 0; i < 60; ++i)
+        game.session->Frame(dt);
+    long frames = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    const auto begin = Clock::now();
+    for (auto _ : state) {
+        game.session->Frame(dt);
+        ++frames;
+    }
+    Shares(state, game, begin, frames);
+}
+BENCHMARK(BM_TrafficFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

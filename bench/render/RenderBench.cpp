@@ -112,6 +112,21 @@ void BM_NullBackend_EngineTick(benchmark::State& state) {
     Report(state);
 }
 
+// Building the render lists only (null backend) at 1,000 to 20,000 renderers: every renderer walked
+// (second argument 0) or the still ones culled by cell (1).
+void BM_RenderList(benchmark::State& state) {
+    Town town(static_cast<int>(state.range(0)), false);
+    RenderSystem& rs = RenderSystem::Get();
+    rs.SetSpatialCulling(state.range(1) != 0);
+    for (int i = 0; i < 12; ++i)
+        rs.RenderNow(); // the still ones are filed
+    for (auto _ : state)
+        rs.Render();
+    Report(state);
+    state.counters["considered"] = rs.stats().renderersConsidered;
+}
+
+BENCHMARK(BM_RenderList)->ArgsProduct({{1000, 5000, 20000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullBackend_StaticTown)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullBackend_TownWithMovers)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullBackend_EngineTick)->Arg(5000)->Unit(benchmark::kMicrosecond);

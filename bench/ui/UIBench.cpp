@@ -1,4 +1,5 @@
-// Cost of the UI per frame: laying out and submitting a screen of 500 elements, and routing a tap.
+// Cost of the UI per frame: laying out and submitting a screen of 100 to 2,000 elements, and routing a
+// tap.
 
 #include "engine/core/Engine.h"
 #include "engine/render/Draw2D.h"
@@ -27,19 +28,19 @@ RectTransform* Element(Transform& parent, Vector2 anchorMin, Vector2 anchorMax, 
     return r;
 }
 
-// 50 cards of 10 elements: a background, a button with its label, a title, a value, five icons.
+// Cards of 10 elements: a background, a button with its label, a title, a value, five icons.
 struct Screen {
     Engine engine;
     std::vector<Text*> values;
     Button* lastButton = nullptr;
 
-    Screen() {
+    explicit Screen(int cards = 50) {
         Draw2D::SetScreenSize({1920, 1080});
         GameObject* root = GameObject::Create("Canvas");
         root->AddComponent<Canvas>();
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < cards; ++i) {
             float x = static_cast<float>(i % 10) * 120.0f - 540.0f,
-                  y = static_cast<float>(i / 10) * 130.0f - 260.0f;
+                  y = static_cast<float>(i / 10 % 5) * 130.0f - 260.0f;
             RectTransform* card = Element(root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {110, 120});
             card->gameObject().AddComponent<Image>()->color = {0.2f, 0.2f, 0.3f, 0.9f};
             RectTransform* button = Element(card->transform(), {0, 0}, {1, 0}, {0, 15}, {-10, 24});
@@ -78,15 +79,16 @@ size_t Quads() {
     return n;
 }
 
-void BM_LayoutAndSubmit500(benchmark::State& state) {
-    Screen screen;
+// Argument: elements on the screen.
+void BM_LayoutAndSubmit(benchmark::State& state) {
+    Screen screen(static_cast<int>(state.range(0) / 10));
     size_t quads = 0;
     for (auto _ : state)
         quads = Quads();
     state.counters["quads"] = static_cast<double>(quads);
-    state.counters["elements"] = 500;
+    state.counters["elements"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_LayoutAndSubmit500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutAndSubmit)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // A clock on every card: each text is laid out again every frame.
 void BM_LayoutAndSubmit500ChangingTexts(benchmark::State& state) {
@@ -102,13 +104,13 @@ void BM_LayoutAndSubmit500ChangingTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndSubmit500ChangingTexts)->Unit(benchmark::kMicrosecond);
 
-void BM_Layout500(benchmark::State& state) {
-    Screen screen;
+void BM_Layout(benchmark::State& state) {
+    Screen screen(static_cast<int>(state.range(0) / 10));
     UISystem& ui = UISystem::Get();
     for (auto _ : state)
         ui.Layout();
 }
-BENCHMARK(BM_Layout500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // A tap routed through the hit test and the press, release and click of a button.
 void BM_Tap(benchmark::State& state) {

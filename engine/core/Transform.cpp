@@ -17,6 +17,10 @@ float SafeDivide(float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b
 void Transform::MarkDirty() {
     ++version_;
     worldDirty_ = true;
+    if (TransformWatcher* w = watcher_) {
+        watcher_ = nullptr;
+        w->TransformMoved(*this);
+    }
     for (Transform* c : children_)
         c->MarkDirty();
 }

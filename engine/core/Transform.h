@@ -12,6 +12,16 @@ enum class Space { World, Self };
 
 // Position, rotation and scale of an object relative to its parent, and the hierarchy itself. Every
 // GameObject has exactly one, as its first component. The world pose is derived and cached.
+// Told once when a watched transform's world pose may have changed (its own move or a parent's);
+// the watch ends there. For systems that keep poses of things that seldom move.
+class TransformWatcher {
+public:
+    virtual void TransformMoved(Transform& moved) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Transform final : public Component {
     CONVOY_COMPONENT(Transform, Component)
 public:
@@ -88,6 +98,9 @@ public:
     // Changes whenever the world pose of this transform may have changed (its own or a parent's
     // move). Physics and rendering compare it with the value they last saw.
     uint64_t version() const { return version_; }
+    // One watcher at a time; null ends the watch.
+    void Watch(TransformWatcher* watcher) { watcher_ = watcher; }
+    TransformWatcher* watcher() const { return watcher_; }
 
 private:
     friend class GameObject;
@@ -107,6 +120,7 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::One();
     uint64_t version_ = 1;
+    TransformWatcher* watcher_ = nullptr;
 };
 
 } // namespace engine

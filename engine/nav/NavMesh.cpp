@@ -89,6 +89,10 @@ void NavMesh::SetCacheDirectory(const std::filesystem::path& directory) {
 
 std::filesystem::path NavMesh::CacheDirectory() { return NavSystem::Get().cacheDirectory(); }
 
+void NavMesh::SetShippedDirectory(const std::filesystem::path& directory) {
+    NavSystem::Get().SetShippedDirectory(directory);
+}
+
 std::filesystem::path NavMesh::DefaultCacheDirectory() {
     if (const char* dir = std::getenv("CONVOY_NAV_CACHE"); dir && *dir) return dir;
     return CONVOY_NAV_CACHE_DIR;

@@ -38,6 +38,7 @@ public:
 struct NavMeshBuildInfo {
     bool built = false;     // a mesh is there
     bool fromCache = false; // read from the cache instead of voxelised
+    bool shipped = false;   // the cache read was the one shipped with the content
     uint64_t inputHash = 0;
     int triangleCount = 0; // input triangles
     int tileCount = 0;
@@ -72,6 +73,9 @@ public:
     static void SetCacheDirectory(const std::filesystem::path& directory);
     static std::filesystem::path CacheDirectory();
     static std::filesystem::path DefaultCacheDirectory();
+    // Meshes built with the content (read only; see `convoy bake-navmesh`): a scene whose input
+    // still matches takes its mesh from there and keeps no copy in the cache directory.
+    static void SetShippedDirectory(const std::filesystem::path& directory);
 
     // The mesh's triangles and the agents' current paths as lines, for a debug overlay.
     static NavDebugLines DebugLines(bool mesh = true, bool paths = true);

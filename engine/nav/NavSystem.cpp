@@ -160,8 +160,22 @@ void NavSystem::Rebuild() {
     if (!cacheDirectory_.empty()) info_.cacheFile = NavMeshCache::FileFor(cacheDirectory_, sceneName);
     NavMeshData data;
     std::string why, error;
-    bool fromCache = !info_.cacheFile.empty() && NavMeshCache::Read(info_.cacheFile, hash, data, why);
-    if (fromCache) world_ = detail::NavWorld::Create(data, error);
+    if (!shippedDirectory_.empty()) {
+        std::filesystem::path shipped = NavMeshCache::FileFor(shippedDirectory_, sceneName);
+        if (shipped != info_.cacheFile && NavMeshCache::Read(shipped, hash, data, why) &&
+            (world_ = detail::NavWorld::Create(data, error))) {
+            // A copy built before the content caught up is no longer needed.
+            std::error_code ec;
+            if (!info_.cacheFile.empty()) std::filesystem::remove(info_.cacheFile, ec);
+            info_.cacheFile = shipped;
+            info_.shipped = true;
+        }
+    }
+    bool fromCache = info_.shipped;
+    if (!world_) {
+        fromCache = !info_.cacheFile.empty() && NavMeshCache::Read(info_.cacheFile, hash, data, why);
+        if (fromCache) world_ = detail::NavWorld::Create(data, error);
+    }
     if (!world_) {
         if (fromCache)
             Log::Warning("nav: the cached mesh ", info_.cacheFile.string(), " is unusable (", error,

@@ -39,6 +39,7 @@ public:
     const NavMeshBuildInfo& buildInfo() const { return info_; }
     const std::filesystem::path& cacheDirectory() const { return cacheDirectory_; }
     void SetCacheDirectory(std::filesystem::path directory) { cacheDirectory_ = std::move(directory); }
+    void SetShippedDirectory(std::filesystem::path directory) { shippedDirectory_ = std::move(directory); }
     // The runtime mesh, once built; null before and when the build failed.
     detail::NavWorld* world() const { return world_.get(); }
     // The mesh, built first when dirty.
@@ -70,6 +71,7 @@ private:
     std::vector<NavMeshObstacle*> obstacles_;
     NavMeshBuildInfo info_;
     std::filesystem::path cacheDirectory_;
+    std::filesystem::path shippedDirectory_;
     bool dirty_ = true;
     bool loading_ = false; // between a scene's unloading and the next one's loaded hook
 };

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderCollector.h"
+#include "engine/render/RenderGrid.h"
 #include "engine/serialize/Fields.h"
 
 namespace engine {
@@ -40,21 +41,31 @@ Bounds MeshRenderer::bounds() const {
     return worldBounds_;
 }
 
+const Material& MeshRenderer::MaterialOf(int submesh) const {
+    if (!materials_.empty()) return MaterialFor(static_cast<size_t>(submesh), *Material::Default());
+    const auto& fallbacks = cachedMesh_->defaultMaterials;
+    if (fallbacks.empty()) return *Material::Default();
+    const auto& f = fallbacks[std::min(static_cast<size_t>(submesh), fallbacks.size() - 1)];
+    return f ? *f : *Material::Default();
+}
+
 void MeshRenderer::Collect(RenderCollector& out) {
     Refresh();
     if (!cachedMesh_ || cachedMesh_->indices.empty() || !out.IsVisible(worldBounds_)) return;
-    const auto& fallbacks = cachedMesh_->defaultMaterials;
+    for (int i = 0, n = cachedMesh_->subMeshCount(); i < n; ++i)
+        out.AddMesh(*cachedMesh_, i, MaterialOf(i), world_, Color::White(), false, i == 0 ? &groupHint_ : nullptr);
+}
+
+bool MeshRenderer::StillDraws(std::vector<StillDraw>& out) const {
+    out.clear();
+    Refresh();
+    if (!cachedMesh_ || cachedMesh_->indices.empty()) return false;
     for (int i = 0, n = cachedMesh_->subMeshCount(); i < n; ++i) {
-        const Material* m = nullptr;
-        if (!materials_.empty())
-            m = &MaterialFor(static_cast<size_t>(i), *Material::Default());
-        else if (!fallbacks.empty()) {
-            const auto& f = fallbacks[std::min(static_cast<size_t>(i), fallbacks.size() - 1)];
-            m = f ? f.get() : Material::Default().get();
-        } else
-            m = Material::Default().get();
-        out.AddMesh(*cachedMesh_, i, *m, world_, Color::White(), false, i == 0 ? &groupHint_ : nullptr);
+        const Material& m = MaterialOf(i);
+        if (m.transparent()) return false; // drawn one by one in depth order
+        out.push_back({cachedMesh_, i, &m, world_, worldBounds_});
     }
+    return true;
 }
 
 } // namespace engine

@@ -12,11 +12,13 @@ class MeshRenderer : public Renderer {
 public:
     Bounds bounds() const override;
     void Collect(RenderCollector& out) override;
+    bool StillDraws(std::vector<StillDraw>& out) const override;
 
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 
 private:
     void Refresh() const;
+    const Material& MaterialOf(int submesh) const;
 
     // The world pose and box, kept until the transform or the mesh changes.
     mutable Ref<MeshFilter> filter_;

@@ -45,6 +45,18 @@ bool RenderCollector::IsVisible(const Bounds& b) const {
     return true;
 }
 
+RenderCollector::Sight RenderCollector::Classify(const Bounds& b) const {
+    Sight sight = Sight::Inside;
+    for (const Vector4& p : planes_) {
+        float reach =
+            std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        if (d + reach < 0) return Sight::Outside;
+        if (d - reach < 0) sight = Sight::Partly;
+    }
+    return sight;
+}
+
 void RenderCollector::AddMesh(const Mesh& mesh, int submesh, const Material& material, const Matrix4x4& model,
                               Color tint, bool decal, uint32_t* hint) {
     if (material.transparent() && !decal) {

@@ -14,6 +14,9 @@ class RenderCollector {
 public:
     const RenderView& view() const { return *view_; }
     bool IsVisible(const Bounds& worldBounds) const;
+    enum class Sight { Outside, Partly, Inside };
+    // Where a box is against the frustum; boxes near a corner may be called partly in when they are out.
+    Sight Classify(const Bounds& worldBounds) const;
 
     // A mesh drawn with `material` at `model`, its colour multiplied by `tint`. Decals go after the
     // opaque geometry, pulled towards the camera so they win against the surface they lie on.

@@ -22,8 +22,13 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(st
 }
 
 RenderSystem::~RenderSystem() {
-    for (Renderer* r : renderers_)
+    for (Renderer* r : filed_)
+        if (r->transform().watcher() == this) r->transform().Watch(nullptr);
+    grid_.Clear();
+    for (Renderer* r : renderers_) {
         r->system_ = nullptr;
+        r->listSlot_ = SIZE_MAX;
+    }
 }
 
 RenderSystem& RenderSystem::Get() {
@@ -58,15 +63,43 @@ bool RenderSystem::UseOffscreenGl(int width, int height) {
     return true;
 }
 
+namespace {
+
+// Renderers that list their own slot: constant-time add and remove, order not kept.
+void Push(std::vector<Renderer*>& list, Renderer* r, size_t& slot) {
+    slot = list.size();
+    list.push_back(r);
+}
+
+} // namespace
+
 void RenderSystem::Add(Renderer* r) {
     if (r->system_ == this) return;
     r->system_ = this;
     r->slot_ = renderers_.size();
     renderers_.push_back(r);
+    Push(loose_, r, r->listSlot_);
+    r->stillVersion_ = r->transform().version();
+    r->stillFrames_ = 0;
+}
+
+void RenderSystem::Detach(Renderer& r) {
+    std::vector<Renderer*>& list = r.gridCell_ >= 0 ? filed_ : loose_;
+    if (r.gridCell_ >= 0) grid_.Remove(r);
+    size_t i = r.listSlot_;
+    if (i < list.size() && list[i] == &r) {
+        list[i] = list.back();
+        list[i]->listSlot_ = i;
+        list.pop_back();
+    }
+    r.listSlot_ = SIZE_MAX;
 }
 
 void RenderSystem::Remove(Renderer* r) {
     if (r->system_ != this) return;
+    bool wasFiled = r->gridCell_ >= 0;
+    Detach(*r);
+    if (wasFiled) Rewatch(r->transform());
     size_t i = r->slot_;
     if (i < renderers_.size() && renderers_[i] == r) {
         renderers_[i] = renderers_.back();
@@ -91,6 +124,78 @@ void AddUpTo(std::vector<T*>& list, T* item, size_t most, const char* kind, cons
 
 void RenderSystem::Add(Camera* c) { AddUpTo(cameras_, c, kMaxEnabledCameras, "cameras", "does not draw"); }
 void RenderSystem::Add(Light* l) { AddUpTo(lights_, l, kMaxEnabledLights, "lights", "lights nothing"); }
+void RenderSystem::Unfile(Renderer& r) {
+    if (r.system_ != this || r.gridCell_ < 0) return;
+    Detach(r);
+    Rewatch(r.transform());
+    Push(loose_, &r, r.listSlot_);
+    r.stillVersion_ = r.transform().version();
+    r.stillFrames_ = 0;
+}
+
+// The watch stays while another renderer of the object is still filed.
+void RenderSystem::Rewatch(Transform& t) {
+    bool filed = false;
+    for (const auto& c : t.gameObject().components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->system_ == this && r->gridCell_ >= 0) filed = true;
+    if (filed)
+        t.Watch(this);
+    else if (t.watcher() == this)
+        t.Watch(nullptr);
+}
+
+void RenderSystem::TransformMoved(Transform& moved) {
+    for (const auto& c : moved.gameObject().components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->system_ == this && r->gridCell_ >= 0) {
+            Detach(*r);
+            Push(loose_, r, r->listSlot_);
+            r->stillVersion_ = moved.version();
+            r->stillFrames_ = 0;
+        }
+}
+
+void RenderSystem::SetSpatialCulling(bool on) {
+    spatialCulling_ = on;
+    if (on) return;
+    while (!filed_.empty())
+        Unfile(*filed_.back());
+}
+
+void RenderSystem::FileStillRenderers() {
+    if (!spatialCulling_) return;
+    // How many frames a renderer stands still before it is filed, and how long one that cannot be
+    // waits before it is asked again.
+    constexpr int kStillFrames = 10, kRetryFrames = 600;
+    for (size_t i = 0; i < loose_.size();) {
+        Renderer& r = *loose_[i];
+        uint64_t version = r.transform().version();
+        if (version != r.stillVersion_) {
+            r.stillVersion_ = version;
+            r.stillFrames_ = 0;
+        } else if (++r.stillFrames_ >= kStillFrames) {
+            if (r.StillDraws(stillScratch_)) {
+                Detach(r);
+                grid_.Insert(r, r.gameObject().layer(), stillScratch_);
+                Push(filed_, &r, r.listSlot_);
+                r.transform().Watch(this);
+                continue; // another renderer took slot i
+            }
+            r.stillFrames_ = -kRetryFrames;
+        }
+        ++i;
+    }
+    // What a filed renderer draws can change without a move (a mesh swapped, a layer changed):
+    // a few of them are checked every frame.
+    constexpr size_t kChecksPerFrame = 32;
+    for (size_t n = 0; n < kChecksPerFrame && !filed_.empty(); ++n) {
+        verifyAt_ = verifyAt_ < filed_.size() ? verifyAt_ : 0;
+        Renderer& r = *filed_[verifyAt_];
+        if (r.StillDraws(stillScratch_) && grid_.Matches(r, r.gameObject().layer(), stillScratch_))
+            ++verifyAt_;
+        else
+            Unfile(r);
+    }
+}
 
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out = cameras_;
@@ -154,7 +259,8 @@ void RenderSystem::BuildView(Camera& camera, RenderView& v) {
     v.transparent.clear();
     v.lines.clear();
     collector_.Begin(v);
-    for (Renderer* r : renderers_) {
+    frame_.stats.renderersConsidered += grid_.Collect(collector_, camera.cullingMask);
+    for (Renderer* r : loose_) {
         ++frame_.stats.renderersConsidered;
         if (!camera.cullingMask.Contains(r->gameObject().layer())) continue;
         r->Collect(collector_);
@@ -168,6 +274,7 @@ void RenderSystem::BuildFrame() {
     frame_.height = std::max(1, static_cast<int>(std::lround(screen.y)));
     frame_.stats = {};
     frame_.shadows = shadowQuality_;
+    FileStillRenderers();
     auto cams = cameras();
     std::erase_if(cams,
                   [](const Camera* c) { return c->pixelRect().width < 1 || c->pixelRect().height < 1; });

@@ -4,6 +4,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderCollector.h"
+#include "engine/render/RenderGrid.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,11 @@ class Texture;
 // instanced draws and hands the lists to its backend; at the end of the frame it draws the Draw2D
 // layers over them and presents. The backend is the null one until a GL context is given.
 // Components add the system on first use, so tests need no set-up.
-class RenderSystem : public EngineSystem {
+//
+// Mesh renderers that have stood still for a few frames are filed in a grid by where they stand,
+// with their draws; views cull those by cell. A move of one (seen through its transform), a change
+// of its materials or of what it draws takes it out again.
+class RenderSystem : public EngineSystem, private TransformWatcher {
 public:
     RenderSystem();
     explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
@@ -71,6 +76,13 @@ public:
     RenderSettings* settings() const { return settings_.empty() ? nullptr : settings_.front(); }
     const std::vector<Renderer*>& renderers() const { return renderers_; }
 
+    // Culling by the grid of still renderers; off walks every renderer in every view (the picture
+    // is the same either way).
+    void SetSpatialCulling(bool on);
+    bool spatialCulling() const { return spatialCulling_; }
+    // Renderers filed in the grid now.
+    size_t filedCount() const { return filed_.size(); }
+
     void Render() override;
     void EndFrame() override;
 
@@ -82,6 +94,11 @@ private:
     void Add(Renderer* r);
     void Remove(Renderer* r);
     void Add(Camera* c);
+    void Unfile(Renderer& r);
+    void TransformMoved(Transform& moved) override;
+    void FileStillRenderers();
+    void Detach(Renderer& r);
+    void Rewatch(Transform& t);
     void Remove(Camera* c) { std::erase(cameras_, c); }
     void Add(Light* l);
     void Remove(Light* l) { std::erase(lights_, l); }
@@ -94,6 +111,12 @@ private:
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Renderer*> renderers_;
+    std::vector<Renderer*> loose_; // walked in every view
+    std::vector<Renderer*> filed_; // in the grid
+    RenderGrid grid_;
+    std::vector<StillDraw> stillScratch_;
+    size_t verifyAt_ = 0;
+    bool spatialCulling_ = true;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;

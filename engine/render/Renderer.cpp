@@ -39,10 +39,16 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
         materials_.push_back(std::move(material));
     else
         materials_[0] = std::move(material);
+    MaterialsChanged();
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
+    MaterialsChanged();
+}
+
+void Renderer::MaterialsChanged() {
+    if (system_) system_->Unfile(*this);
 }
 
 bool Renderer::Owns(const Material* m) const {
@@ -64,13 +70,16 @@ std::shared_ptr<Material>& Renderer::OwnCopy(std::shared_ptr<Material>& slot) {
 
 std::shared_ptr<Material> Renderer::material() {
     if (materials_.empty()) materials_.push_back(nullptr);
-    return OwnCopy(materials_[0]);
+    auto m = OwnCopy(materials_[0]);
+    MaterialsChanged();
+    return m;
 }
 
 std::vector<std::shared_ptr<Material>> Renderer::materials() {
     if (materials_.empty()) materials_.push_back(nullptr);
     for (auto& m : materials_)
         OwnCopy(m);
+    MaterialsChanged();
     return materials_;
 }
 

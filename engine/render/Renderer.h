@@ -9,7 +9,9 @@
 namespace engine {
 
 class RenderCollector;
+class RenderGrid;
 class RenderSystem;
+struct StillDraw;
 
 // Anything that draws: meshes, particles, lines, decals. It draws while its object is active and
 // it is enabled. Materials are shared assets; material() gives this renderer a copy of its own, so
@@ -33,6 +35,10 @@ public:
 
     // Adds its draws for one camera's view.
     virtual void Collect(RenderCollector& out) = 0;
+    // The draws it makes while its object stands still and nothing else about it changes, for the
+    // render system to keep and cull by place; false when they depend on more than that
+    // (particles, lines, transparent or decal draws).
+    virtual bool StillDraws(std::vector<StillDraw>& /*out*/) const { return false; }
 
     static void Reflect(TypeBuilder<Renderer>& t);
 
@@ -46,11 +52,18 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend class RenderGrid;
+    void MaterialsChanged();
     bool Owns(const Material* m) const;
     std::shared_ptr<Material>& OwnCopy(std::shared_ptr<Material>& slot);
     std::vector<std::shared_ptr<Material>> owned_; // copies made by material(); never shared
     RenderSystem* system_ = nullptr;
     size_t slot_ = 0;
+    // Kept by the render system: where it is in the list walked every view, or its grid cell.
+    size_t listSlot_ = SIZE_MAX;
+    int gridCell_ = -1;
+    uint64_t stillVersion_ = 0; // its transform's version when last seen
+    int stillFrames_ = 0;       // frames since that changed
 };
 
 } // namespace engine

@@ -45,6 +45,21 @@ std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std:
     return t;
 }
 
+std::shared_ptr<Texture> Texture::DecodeWithin(const uint8_t* bytes, size_t size, int maxSide, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX) ||
+        !stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
+        error = "not a readable PNG or JPEG image";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " is larger than " +
+                std::to_string(maxSide) + " a side";
+        return nullptr;
+    }
+    return Decode(bytes, size, error);
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::string& file, std::string& error) {
     std::vector<uint8_t> bytes;
     std::string reason;

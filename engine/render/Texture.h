@@ -20,6 +20,8 @@ public:
     // Decodes a PNG or JPEG file or buffer. Null (with `error` set) when it cannot be read.
     static std::shared_ptr<Texture> Load(const std::string& file, std::string& error);
     static std::shared_ptr<Texture> Decode(const uint8_t* bytes, size_t size, std::string& error);
+    // For images from outside: refuses, before decoding, anything wider or taller than `maxSide`.
+    static std::shared_ptr<Texture> DecodeWithin(const uint8_t* bytes, size_t size, int maxSide, std::string& error);
     // One white pixel: what an untextured material samples.
     static std::shared_ptr<const Texture> White();
 

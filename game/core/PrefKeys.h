@@ -25,6 +25,8 @@ inline constexpr std::string_view UserConsent = "UserConsent";
 // float 0-1: effect and music volume; the sound manager writes 1.0 when absent.
 inline constexpr std::string_view SoundVolume = "SoundVolume";
 inline constexpr std::string_view MusicVolume = "MusicVolume";
+// int: the sun's shadows, 0 = off, 1 = low, 2 = high; absent means high.
+inline constexpr std::string_view ShadowQuality = "ShadowQuality";
 
 // int 0-3: stars of the last completion of `level` (overwritten, also with fewer).
 inline std::string StarLevel(int level) { return "StarLevel" + std::to_string(level); }

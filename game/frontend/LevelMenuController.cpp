@@ -7,6 +7,7 @@
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/RewardedVideoHandler.h"
 #include "game/core/SceneController.h"
@@ -34,6 +35,8 @@ void LevelMenuController::Reflect(engine::TypeBuilder<LevelMenuController>& t) {
     t.Field("centerFrame", &LevelMenuController::centerFrame);
     t.Field("timeParent", &LevelMenuController::timeParent);
     t.Field("starParent", &LevelMenuController::starParent);
+    t.Field("levelsWithContent", &LevelMenuController::levelsWithContent);
+    t.Field("comingSoonText", &LevelMenuController::comingSoonText);
     t.Field("UnlockPreviousLevelScreen", &LevelMenuController::UnlockPreviousLevelScreen);
     t.Operation("Initialize", &LevelMenuController::Initialize);
     t.Operation("HighlightLevel", &LevelMenuController::HighlightLevel);
@@ -51,6 +54,9 @@ void LevelMenuController::Reflect(engine::TypeBuilder<LevelMenuController>& t) {
 }
 
 namespace {
+// The best time of a level never finished.
+constexpr const char* NoTime = "--:--";
+
 void Show(engine::GameObject* o, bool shown) {
     if (o) o->SetActive(shown);
 }
@@ -79,7 +85,8 @@ void LevelMenuController::Initialize() {
     if (levelsUnlocked != stored)
         engine::Log::Warning("LevelMenuController: \"LevelsUnlocked\" = ", stored, " taken as ",
                              levelsUnlocked, " (", cardCount(), " cards)");
-    selected = levelsUnlocked;
+    // Progress past the levels that exist is kept for when they come; the strip rests on the last one.
+    selected = std::min(levelsUnlocked, playableCount());
     LockView();
     LockLevels();
 }
@@ -103,9 +110,12 @@ void LevelMenuController::LockView() {
     }
     for (int i = 0; i < cardCount(); ++i) {
         Show(CardChild(i, rewardedVideo_index), false);
-        Show(CardChild(i, locks_index), i > selected - 1);
+        Show(CardChild(i, locks_index), i > selected - 1 || IsComingSoon(i + 1));
+        if (IsComingSoon(i + 1))
+            if (engine::GameObject* lock = CardChild(i, locks_index))
+                if (auto* text = lock->GetComponentInChildren<engine::Text>(true)) text->SetText(comingSoonText);
     }
-    if (levelsUnlocked < cardCount()) {
+    if (levelsUnlocked < playableCount()) {
         Show(CardChild(levelsUnlocked, locks_index), false);
         Show(CardChild(levelsUnlocked, rewardedVideo_index), true);
     }
@@ -127,10 +137,12 @@ void LevelMenuController::LockLevels() {
     for (int i = 0; i < cardCount(); ++i) {
         bool centred = i == selected - 1;
         SetCardButtonsInteractable(CardChild(i, rewardedVideo_index), centred);
-        SetCardButtonsInteractable(CardChild(i, locks_index), centred);
+        // A coming-soon card has no earlier level to point at: its lock takes no tap.
+        SetCardButtonsInteractable(CardChild(i, locks_index), centred && !IsComingSoon(i + 1));
     }
 
-    std::string bestTime = Timer::FormatTime(engine::Prefs::GetInt(PrefKeys::levelTimeValue(selected)));
+    const int best = engine::Prefs::GetInt(PrefKeys::levelTimeValue(selected));
+    std::string bestTime = best > 0 ? Timer::FormatTime(best) : std::string(NoTime);
     SetUiText(timeParent, bestTime);
 
     int stars = engine::Prefs::GetInt(PrefKeys::StarLevel(selected));
@@ -141,7 +153,7 @@ void LevelMenuController::LockLevels() {
                 icon->gameObject().SetActive(static_cast<int>(k) < stars);
     }
 
-    bool playable = levelsUnlocked >= selected;
+    bool playable = levelsUnlocked >= selected && !IsComingSoon(selected);
     if (playable) {
         if (SceneController* flow = MenuFlow("LevelMenuController")) flow->currentLevel = selected;
         Show(NextButton, true);
@@ -152,7 +164,7 @@ void LevelMenuController::LockLevels() {
     engine::EventLog::Write("level menu: " + std::to_string(levelsUnlocked) + " of " +
                             std::to_string(cardCount()) + " unlocked, level " + std::to_string(selected) +
                             " best " + bestTime + " stars " + std::to_string(stars) +
-                            (playable ? " playable" : " locked"));
+                            (playable ? " playable" : IsComingSoon(selected) ? " coming soon" : " locked"));
 }
 
 engine::Sequence LevelMenuController::MoveToCenter() {
@@ -219,8 +231,12 @@ void LevelMenuController::WatchVideo() {
 
 void LevelMenuController::onRewardedVideoCompleted() { GetReward(); }
 
+int LevelMenuController::playableCount() const {
+    return levelsWithContent > 0 ? std::min(levelsWithContent, cardCount()) : cardCount();
+}
+
 void LevelMenuController::GetReward() {
-    if (engine::Prefs::GetInt(PrefKeys::LevelsUnlocked) < levelsUnlocked + 1 && levelsUnlocked < cardCount())
+    if (engine::Prefs::GetInt(PrefKeys::LevelsUnlocked) < levelsUnlocked + 1 && levelsUnlocked < playableCount())
         engine::Prefs::SetInt(PrefKeys::LevelsUnlocked, levelsUnlocked + 1);
     Initialize();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -14,6 +15,10 @@ namespace game {
 // One card at a time is centred and selected; the menu shows its best time and stars, locks the
 // later levels, offers the first locked one for a rewarded video and carries the selected level to
 // the gameplay scene. After a drag the strip snaps to the card nearest the centre.
+//
+// Only the first `levelsWithContent` cards lead to a level that can be played; the cards after them
+// show `comingSoonText` on their lock, are never offered for the video and cannot be unlocked. A
+// level that was never finished shows its best time as "--:--".
 class LevelMenuController : public engine::Behaviour {
     CONVOY_COMPONENT(LevelMenuController, engine::Behaviour)
 public:
@@ -37,6 +42,12 @@ public:
     engine::Ref<engine::GameObject> timeParent;
     engine::Ref<engine::GameObject> starParent;
     engine::Ref<engine::GameObject> UnlockPreviousLevelScreen;
+    // How many levels have content, from the first; 0: every card. Raise it as levels are built.
+    int levelsWithContent = 0;
+    std::string comingSoonText = "COMING SOON";
+
+    int playableCount() const;
+    bool IsComingSoon(int levelNo) const { return levelNo > playableCount(); }
 
     void Initialize();
     // A card button: select level `levelNo`.

@@ -32,6 +32,7 @@ void HudControls::Reflect(engine::TypeBuilder<HudControls>& t) {
     t.Operation("SetTopCamera", &H::SetTopCamera);
     t.Operation("SetFrontForwardCamera", &H::SetFrontForwardCamera);
     t.Operation("SetBackCamera", &H::SetBackCamera);
+    t.Operation("NextCameraView", &H::NextCameraView);
 }
 
 namespace {
@@ -106,6 +107,10 @@ void HudControls::SetTopCamera() {
 void HudControls::SetFrontForwardCamera() {
     Hud([](LevelsUIManager& ui) { ui.SetFrontForwardCamera(); });
 }
+void HudControls::NextCameraView() {
+    Hud([](LevelsUIManager& ui) { ui.NextCameraView(); });
+}
+
 void HudControls::SetBackCamera() {
     Hud([](LevelsUIManager& ui) { ui.SetBackCamera(); });
 }

@@ -39,6 +39,7 @@ public:
     void SetTopCamera();
     void SetFrontForwardCamera();
     void SetBackCamera();
+    void NextCameraView();
 
     static void Reflect(engine::TypeBuilder<HudControls>& t);
 };

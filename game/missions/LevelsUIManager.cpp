@@ -7,6 +7,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Button.h"
+#include "game/core/UiText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/GamePlaySoundManager.h"
@@ -29,6 +30,8 @@
 #include "game/world/PlayerController.h"
 #include "game/world/VehicleCameraAngles.h"
 #include "kits/vehicle/VehicleCameraController.h"
+
+#include <iterator>
 
 namespace game {
 
@@ -104,6 +107,7 @@ void LevelsUIManager::Reflect(engine::TypeBuilder<LevelsUIManager>& t) {
     t.Field("BothIndicatorOnButton", &L::BothIndicatorOnButton);
     t.Field("HeadLightsOnButton", &L::HeadLightsOnButton);
     t.Field("CameraButtonsSelected", &L::CameraButtonsSelected);
+    t.Field("CameraViewLabel", &L::CameraViewLabel);
     t.Field("blinkPanel", &L::blinkPanel);
     t.Field("NotificationPanelText", &L::NotificationPanelText);
     t.Field("Sit", &L::Sit);
@@ -132,6 +136,7 @@ void LevelsUIManager::Reflect(engine::TypeBuilder<LevelsUIManager>& t) {
     t.Operation("SetFrontForwardCamera", &L::SetFrontForwardCamera);
     t.Operation("SetBackCamera", &L::SetBackCamera);
     t.Operation("ResetCameraButtons", &L::ResetCameraButtons);
+    t.Operation("NextCameraView", &L::NextCameraView);
     t.Operation("EnableBlinkPanel", &L::EnableBlinkPanel);
 }
 
@@ -261,7 +266,9 @@ engine::Sequence LevelsUIManager::PlayScreenSounds(ScreenName screenName) {
 void LevelsUIManager::MuteForPause(bool shouldMute) {
     if (SoundManager* sound = SoundManager::instance) {
         sound->MuteSounds(shouldMute);
-        sound->MuteMusic(m_audioSource, shouldMute);
+        // The level's own music; without one the other music sources are left as they are.
+        if (!m_audioSource) m_audioSource = GetComponent<engine::AudioSource>();
+        if (engine::AudioSource* music = m_audioSource) sound->MuteMusic(music, shouldMute);
     }
 }
 
@@ -657,7 +664,30 @@ void LevelsUIManager::ResetCameraButtons() {
         Show(*mark, false);
 }
 
+namespace {
+// The views one camera button steps through, and the names it shows.
+struct CameraView {
+    engine::Ref<engine::GameObject> CameraAngles::*angle;
+    const char* name;
+};
+constexpr CameraView kCameraViews[] = {
+    {&CameraAngles::BackCamera, "BACK"},   {&CameraAngles::FrontCameraForward, "FRONT"},
+    {&CameraAngles::TopCamera, "TOP"},     {&CameraAngles::LeftCamera, "LEFT"},
+    {&CameraAngles::RightCamera, "RIGHT"}, {&CameraAngles::FrontCameraReverse, "REVERSE"}};
+} // namespace
+
+void LevelsUIManager::NextCameraView() {
+    const int next = (cameraView_ + 1) % static_cast<int>(std::size(kCameraViews));
+    const CameraView& v = kCameraViews[next];
+    SelectCamera(v.angle, v.angle == &CameraAngles::BackCamera || v.angle == &CameraAngles::FrontCameraForward);
+}
+
 void LevelsUIManager::SelectCamera(engine::Ref<engine::GameObject> CameraAngles::*angle, bool quietOnFoot) {
+    for (size_t i = 0; i < std::size(kCameraViews); ++i)
+        if (kCameraViews[i].angle == angle) {
+            cameraView_ = static_cast<int>(i);
+            SetUiText(CameraViewLabel, kCameraViews[i].name);
+        }
     ResetCameraButtons();
     Show(CameraButtonsSelected.*angle, true);
     VehicleCameraAngles* angles = m_VehicleCameraAngles();

@@ -72,6 +72,8 @@ public:
     engine::Ref<engine::GameObject> HeadLightsOnButton;
     // The "selected" marks of the six camera buttons.
     CameraAngles CameraButtonsSelected;
+    // The text of the one camera button that steps through the views: it shows the view's name.
+    engine::Ref<engine::GameObject> CameraViewLabel;
     engine::Ref<ResetBlink> blinkPanel;
     // Shown, hidden or filled by the tasks, the player and the weapons.
     engine::Ref<engine::Text> NotificationPanelText;
@@ -167,6 +169,9 @@ public:
     void SetFrontForwardCamera();
     void SetBackCamera();
     void ResetCameraButtons();
+    // The view after the current one, in the order back, front, top, left, right, front reverse.
+    void NextCameraView();
+    int cameraView() const { return cameraView_; }
     // The current player's camera viewpoints, if it has any.
     VehicleCameraAngles* m_VehicleCameraAngles() const;
     engine::GameObject* currentVehicle() const;
@@ -191,6 +196,8 @@ private:
     HudWeaponTarget* FirstPersonWeapons() const;
     LightsController* RosterLights() const;
     void SelectCamera(engine::Ref<engine::GameObject> CameraAngles::*angle, bool quietOnFoot);
+
+    int cameraView_ = 0; // index in the views' order
 
     // The level music that pausing mutes, on this object; taken at creation.
     engine::Ref<engine::AudioSource> m_audioSource;

@@ -10,6 +10,7 @@
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/OffScreenPointerItem.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/minimap/MiniMapItem.h"
 
 #include <algorithm>
@@ -46,16 +47,21 @@ void ShootingTaskController::OnEnable() {
 }
 
 void ShootingTaskController::RemoveEnemy(engine::GameObject* enemyToRemove) {
-    // A robber placed inside a group (a car and its gunmen) is matched through the group it is in.
-    auto listed = [enemyToRemove](const engine::Ref<engine::GameObject>& e) {
-        if (!e || !enemyToRemove) return false;
-        for (engine::Transform* t = &enemyToRemove->transform(); t; t = t->parent())
-            if (&t->gameObject() == e.get()) return true;
-        return false;
+    // A robber inside a group (a car and its gunmen) counts for the group, which is down once no
+    // robber in it is still standing.
+    auto done = [enemyToRemove](const engine::Ref<engine::GameObject>& e) {
+        if (!e) return true; // removed from the scene by other means: it holds nothing up
+        if (!enemyToRemove) return false;
+        if (e.get() == enemyToRemove) return true;
+        bool inside = false;
+        for (engine::Transform* t = enemyToRemove->transform().parent(); t && !inside; t = t->parent())
+            inside = &t->gameObject() == e.get();
+        if (!inside) return false;
+        for (EnemyVehicleCharacterDamage* robber : e->GetComponentsInChildren<EnemyVehicleCharacterDamage>(true))
+            if (&robber->gameObject() != enemyToRemove && !robber->isDead) return false;
+        return true;
     };
-    enemies.erase(std::remove_if(enemies.begin(), enemies.end(), listed), enemies.end());
-    // Robbers removed from the scene by other means no longer hold the task up.
-    enemies.erase(std::remove_if(enemies.begin(), enemies.end(), [](const auto& e) { return !e; }), enemies.end());
+    enemies.erase(std::remove_if(enemies.begin(), enemies.end(), done), enemies.end());
     if (enemies.empty())
         if (LevelsUIManager* ui = LevelsUIManager::instance) ui->EnableBlinkPanel();
 }

@@ -17,9 +17,8 @@ public:
     engine::Ref<engine::Transform> enemiesParent;
     std::vector<engine::Ref<engine::GameObject>> enemies;
 
-    // The robber's own object, or any object below one of the listed robbers: a robber grouped
-    // under a listed object still counts for it. Anything else changes nothing, but an empty list
-    // still starts the blink panel.
+    // The robber's own object, or a robber inside a listed group (which is down once none of its
+    // robbers stands). Anything else changes nothing, but an empty list still starts the blink panel.
     void RemoveEnemy(engine::GameObject* enemyToRemove);
 
     // The task among the parents of `dying`, if any.

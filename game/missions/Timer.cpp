@@ -18,6 +18,7 @@ CONVOY_REGISTER(Timer)
 
 void Timer::Reflect(engine::TypeBuilder<Timer>& t) {
     t.Field("LevelCompletelevelTime", &Timer::LevelCompletelevelTime);
+    t.Field("LevelCompleteRunTime", &Timer::LevelCompleteRunTime);
     t.Field("_timeMinutes", &Timer::_timeMinutes);
     t.Field("_timeSeconds", &Timer::_timeSeconds);
     t.Field("LevelTime", &Timer::LevelTime);
@@ -75,6 +76,9 @@ void Timer::SetLevelCompleteTime() {
     const std::string key = PrefKeys::levelTimeValue(SceneController::Level());
     const int stored = engine::Prefs::GetInt(key);
     if (t < stored || !engine::Prefs::HasKey(key) || stored == 0) engine::Prefs::SetInt(key, t);
+    // This run beside the best, so a slower run still sees its own time.
+    for (const auto& o : LevelCompleteRunTime)
+        if (o) SetUiText(o.get(), FormatTime(t));
     ShowLevelCompleteTime();
 }
 

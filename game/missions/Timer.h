@@ -14,6 +14,8 @@ class Timer : public engine::Behaviour {
 public:
     // Objects on the level-complete screens that show the best time.
     std::vector<engine::Ref<engine::GameObject>> LevelCompletelevelTime;
+    // Objects on the level-complete screens that show this run's time.
+    std::vector<engine::Ref<engine::GameObject>> LevelCompleteRunTime;
     int _timeMinutes = 0;
     int _timeSeconds = 0;
     // When the time runs out, in seconds since the level loaded.

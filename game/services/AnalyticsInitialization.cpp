@@ -34,11 +34,7 @@ kits::Analytics* AnalyticsInitialization::Service() {
 void AnalyticsInitialization::LogEvent(std::string_view info) {
     if (!analyticsInitialized) return;
     engine::Log::Info("analytics: ", info);
-    RecordEvent(info);
-}
-
-void AnalyticsInitialization::RecordEvent(std::string_view name) {
-    if (kits::Analytics* s = Service()) s->LogEvent(name);
+    if (kits::Analytics* s = Service()) s->LogEvent(info);
 }
 
 void AnalyticsInitialization::ConsentGiven() {

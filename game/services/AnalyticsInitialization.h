@@ -28,8 +28,6 @@ public:
 
     // Records an event once the service is up (and the player has consented).
     static void LogEvent(std::string_view info);
-    // Records straight to the service when there is one, without waiting for the start-up.
-    static void RecordEvent(std::string_view name);
     // The player accepted the consent screen: collection may start.
     static void ConsentGiven();
     // The live service, or null before the check passes.

@@ -23,6 +23,8 @@ void RemoteValues::Reflect(engine::TypeBuilder<RemoteValues>& t) {
 }
 
 void RemoteValues::Awake() {
+    // The first copy holds the run's values; a scene's own copy met later is left idle.
+    if (Instance && Instance.get() != this) return;
     Instance = this;
     engine::DontDestroyOnLoad(&gameObject());
 }

@@ -17,7 +17,8 @@ void ShowAnalyticsEnd::Reflect(engine::TypeBuilder<ShowAnalyticsEnd>& t) {
 void ShowAnalyticsEnd::OnEnable() {
     static const char* const names[] = {"Start", "Complete", "Fail"};
     int level = SceneController::instance ? SceneController::instance->currentLevel : SceneController::DefaultLevel;
-    AnalyticsInitialization::RecordEvent(std::string(names[static_cast<int>(gameStatus)]) + "_Level_" + std::to_string(level));
+    // Through LogEvent: nothing is recorded before the service is up and the player has consented.
+    AnalyticsInitialization::LogEvent(std::string(names[static_cast<int>(gameStatus)]) + "_Level_" + std::to_string(level));
 }
 
 } // namespace game

@@ -1,13 +1,14 @@
 #include "game/world/ArmouredVanController.h"
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/serialize/Fields.h"
+#include "game/audio/GamePlaySoundManager.h"
+#include "game/fps/ArmouredInputControl.h"
+#include "game/fps/ArmouredRigidbody.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/world/EnemyVehicleAttack.h"
@@ -34,7 +35,9 @@ void ArmouredVanController::Reflect(engine::TypeBuilder<ArmouredVanController>& 
     t.Field("direction", &A::direction);
     t.Field("stoppingDistance", &A::stoppingDistance);
     t.Field("agent", &A::agent);
+    t.Field("m_fpsRigidbodyWalker", &A::m_fpsRigidbodyWalker);
     t.Field("FPSCameraObj", &A::FPSCameraObj);
+    t.Field("m_InputControl", &A::m_InputControl);
     t.Field("nextPoint", &A::nextPoint);
     t.Field("enemyParent", &A::enemyParent);
     t.Field("enemyAgents", &A::enemyAgents);
@@ -190,11 +193,9 @@ void ArmouredVanController::RestaggerEnemies() {
 }
 
 void ArmouredVanController::SetSound() {
-    // The van's own engine loop, run at a slightly varying pitch while it drives.
-    auto* engineSound = GetComponent<engine::AudioSource>();
-    if (!engineSound) return;
-    engineSound->pitch = std::uniform_real_distribution<float>(0.7f, 0.9f)(random_);
-    if (!engineSound->isPlaying()) engineSound->Play();
+    // The truck's engine, at a slightly varying pitch while it drives.
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current())
+        cues->PlayTruckEngineSound(true, std::uniform_real_distribution<float>(0.7f, 0.9f)(random_));
 }
 
 void ArmouredVanController::ActivateEnemyAttack() {
@@ -220,16 +221,30 @@ engine::Sequence ArmouredVanController::activateFPSPlayer() {
     entry = players->current();
     if (!entry || !entry->isPressureBrake) co_return;
     players->SetPlayerStartingPoint(FPSTransform);
-    engine::GameObject* rider = PlayerController::FirstPersonPlayerObject(*entry);
-    if (!rider) co_return;
-    FPSCameraObj = rider;
-    if (engine::Transform* mount = FPSTargetParent) rider->transform().SetParent(mount, true);
-    if (auto* camera = rider->GetComponentInChildren<engine::Camera>(true))
-        camera->transform().SetLocalScale(engine::Vector3::One());
+    engine::Transform* mount = FPSTargetParent;
+    engine::GameObject* root = players->m_player();
+    engine::GameObject* body = nullptr;
+    if (auto* walker = root ? root->GetComponentInChildren<ArmouredRigidbody>(true) : nullptr) {
+        m_fpsRigidbodyWalker = walker;
+        FPSCameraObj = walker->CameraObj;
+        m_InputControl = walker->InputComponent;
+        body = &walker->gameObject();
+        if (engine::GameObject* camera = FPSCameraObj) {
+            if (mount) camera->transform().SetParent(mount, true);
+            camera->transform().SetLocalScale(engine::Vector3::One());
+        }
+        walker->parentState = true;
+    } else {
+        // A rider without a movement body of its own: the player object itself rides the roof.
+        body = PlayerController::FirstPersonPlayerObject(*entry);
+        FPSCameraObj = body;
+    }
+    if (!body) co_return;
+    if (mount) body->transform().SetParent(mount, true);
     if (LevelsUIManager* ui = m_levelUIManager) ui->SelectWeapon(5);
-    if (auto* obstacle = rider->GetComponent<engine::NavMeshObstacle>()) obstacle->SetEnabled(false);
-    if (auto* body = rider->GetComponent<engine::Rigidbody>())
-        body->SetConstraints(body->constraints() | engine::RigidbodyConstraints::FreezePosition);
+    if (auto* obstacle = body->GetComponent<engine::NavMeshObstacle>()) obstacle->SetEnabled(false);
+    if (auto* rigidbody = body->GetComponent<engine::Rigidbody>())
+        rigidbody->SetConstraints(rigidbody->constraints() | engine::RigidbodyConstraints::FreezePosition);
 }
 
 } // namespace game

@@ -11,6 +11,8 @@ class NavMeshAgent;
 
 namespace game {
 
+class ArmouredInputControl;
+class ArmouredRigidbody;
 class LevelsUIManager;
 class PlayerController;
 
@@ -33,8 +35,10 @@ public:
     int direction = 1;
     float stoppingDistance = 2;
     engine::Ref<engine::NavMeshAgent> agent;
-    // The shooter as placed on the roof.
+    // The shooter's movement body, its camera object and its input, once it is on the roof.
+    engine::Ref<ArmouredRigidbody> m_fpsRigidbodyWalker;
     engine::Ref<engine::GameObject> FPSCameraObj;
+    engine::Ref<ArmouredInputControl> m_InputControl;
     int nextPoint = 0;
     engine::Ref<engine::Transform> enemyParent;
     std::vector<engine::Ref<engine::NavMeshAgent>> enemyAgents;

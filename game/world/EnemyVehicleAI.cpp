@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/serialize/Fields.h"
+#include "game/missions/ShootingTaskController.h"
 #include "game/world/PlayerHits.h"
 
 #include <limits>
@@ -99,10 +100,15 @@ void EnemyVehicleAI::Update() {
 }
 
 void EnemyVehicleAI::ApplyDamage() {
+    if (knockedOut_) return;
     knockedOut_ = true;
     chasing_ = false;
     StopSequence("MoveVehicle");
     if (engine::NavMeshAgent* a = agent) a->Stop();
+    if (ShootingTaskController* task = ShootingTaskController::Above(gameObject())) {
+        task->RemoveEnemy(&gameObject());
+        if (auto* crash = GetComponent<CrashController>()) crash->Crash();
+    }
 }
 
 } // namespace game

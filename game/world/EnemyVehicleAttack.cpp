@@ -11,6 +11,7 @@
 #include "engine/serialize/Fields.h"
 #include "game/audio/SoundManager.h"
 #include "game/world/PlayerHits.h"
+#include "kits/weapons/Damage.h"
 
 namespace game {
 
@@ -49,11 +50,6 @@ void EnemyVehicleAttack::Reflect(engine::TypeBuilder<EnemyVehicleAttack>& t) {
     t.Field("searchMask", &A::searchMask);
     t.Field("target", &A::target);
 }
-
-namespace {
-constexpr int PlayerBodyLayer = 11;
-constexpr int PlayerTargetLayer = 20;
-} // namespace
 
 void EnemyVehicleAttack::OnEnable() {
     myTransform = &transform();
@@ -111,10 +107,20 @@ void EnemyVehicleAttack::FireOneShot() {
     if (hitObject && hit.collider) {
         damageAmt = std::uniform_real_distribution<float>(damage, 2 * damage)(random_);
         engine::GameObject& struck = hit.collider->gameObject();
-        // Walls, props and other cars in the line take the bullet; only the player's layers are hurt.
         const int layer = struck.layer();
-        if (layer == PlayerBodyLayer || layer == PlayerTargetLayer)
+        if (layer == kits::weapons::layers::PlayerBody || layer == kits::weapons::layers::PlayerAsTarget) {
             PlayerHits::Damage(struck, damageAmt, &transform(), isMeleeAttack);
+        } else {
+            // Whatever else stands in the line takes the bullet by the weapons' layer rules.
+            kits::weapons::Damage blow;
+            blow.amount = damageAmt;
+            blow.direction = (targetPos - rayOrigin).Normalized();
+            blow.attackerPosition = rayOrigin;
+            blow.point = hit.point;
+            blow.attacker = &transform();
+            blow.melee = isMeleeAttack;
+            kits::weapons::DeliverHit(struck, blow);
+        }
     }
     PlayShotSound();
     ++shotsFired;

@@ -1,38 +1,49 @@
 #include "game/world/PlayerHits.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
+#include "engine/core/GameObject.h"
 #include "game/core/Constants.h"
+#include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
 #include "game/world/PlayerController.h"
-
-#include <limits>
+#include "kits/fps/KitPlayer.h"
 
 namespace game::PlayerHits {
 
 engine::GameObject* Target() {
     GameController* gc = GameController::instance;
-    if (!gc) return nullptr;
-    // The first-person camera sits inside the player object it looks out of.
-    if (engine::GameObject* camera = gc->fpsCamera)
-        for (engine::Transform* t = &camera->transform(); t; t = t->parent())
-            if (t->gameObject().CompareTag(Constants::PlayerTag) && t->gameObject().activeInHierarchy())
-                return &t->gameObject();
-    // The rider on the armoured van has left its roster entry for the van's roof; the active object
-    // with the player tag is the one in play either way.
+    PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
+    engine::GameObject* player = players ? players->m_player() : nullptr;
+    if (player)
+        if (auto* health = player->GetComponentInChildren<ArmouredGunController>()) return &health->gameObject();
+    if (auto* health = engine::FindObjectOfType<ArmouredGunController>()) return &health->gameObject();
     if (engine::GameObject* tagged = engine::GameObject::FindWithTag(Constants::PlayerTag)) return tagged;
-    PlayerController* players = gc->m_playerController;
-    if (!players) return nullptr;
-    return players->m_player();
+    return player;
 }
 
-void Damage(engine::GameObject& hit, float amount, engine::Transform* /*attacker*/, bool /*melee*/) {
-    hit.SendMessage("ApplyDamage", amount, engine::SendOptions::DontRequireReceiver);
+namespace {
+ArmouredGunController* HealthOf(engine::GameObject& o) {
+    if (auto* h = o.GetComponent<ArmouredGunController>()) return h;
+    return o.GetComponentInParent<ArmouredGunController>();
+}
+} // namespace
+
+bool Damage(engine::GameObject& hit, float amount, engine::Transform* attacker, bool melee) {
+    ArmouredGunController* health = HealthOf(hit);
+    if (!health) return false;
+    health->ApplyDamage(amount, attacker ? &attacker->gameObject() : nullptr, melee);
+    return true;
 }
 
-void RunOver(engine::GameObject& target, engine::Transform* attacker) {
-    engine::EventLog::Write("player run over by " + (attacker ? attacker->gameObject().Path() : "?"));
-    Damage(target, std::numeric_limits<float>::max(), attacker, true);
+bool RunOver(engine::GameObject& target, engine::Transform* attacker) {
+    ArmouredGunController* health = HealthOf(target);
+    if (!health || !health->alive()) return false;
+    engine::EventLog::Write("player run over by " + (attacker ? attacker->gameObject().Path() : std::string("?")));
+    health->hitPoints = 0;
+    if (auto* kit = target.GetComponent<kits::fps::KitPlayer>()) kit->hitPoints = 0;
+    health->Die();
+    return true;
 }
 
 } // namespace game::PlayerHits

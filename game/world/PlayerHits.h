@@ -7,20 +7,22 @@ class Transform;
 
 namespace game {
 
-// What the robbers' guns and wheels do to the player, in one place. The on-foot player's health
-// component is not in the game yet: until it is, hits reach whatever answers "ApplyDamage" on the
-// object hit, so each call below is the one line to change when it lands.
+// What the robbers' guns and wheels do to the player, in one place: they reach the on-foot
+// player's health (ArmouredGunController).
 namespace PlayerHits {
 
-// The object robbers aim at and chase: the first-person player object the scene's first-person
-// camera belongs to, else the current player's own (the vans). None without a player.
+// The object robbers aim at and chase: the on-foot player's health object under the current
+// player, or (the shooter riding the van has left its roster entry for the roof) the one in play;
+// without one, the active object tagged "Player"; else the current player's own object.
 engine::GameObject* Target();
 
-// A robber's bullet reached `hit`, an object on one of the player's layers.
-void Damage(engine::GameObject& hit, float amount, engine::Transform* attacker, bool melee);
+// A robber's bullet reached `hit`, an object on one of the player's layers. False when nothing
+// there takes damage.
+bool Damage(engine::GameObject& hit, float amount, engine::Transform* attacker, bool melee);
 
-// A robber's car ran the player down: the hit that takes all that is left.
-void RunOver(engine::GameObject& target, engine::Transform* attacker);
+// A robber's car ran the player down: dead at once, the death going through the player's own
+// death (its offer of a video, then the game-over screen). False when it was down already.
+bool RunOver(engine::GameObject& target, engine::Transform* attacker);
 
 } // namespace PlayerHits
 } // namespace game

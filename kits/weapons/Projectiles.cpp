@@ -71,8 +71,8 @@ void Grenade::Explode() {
             set.attacker = thrower;
             set.fromPlayer = thrower != nullptr;
             set.explosion = true;
+            // It goes off after its delay and then goes back to its pool itself.
             d->ApplyDamage(set);
-            Return(gameObject(), poolIndex);
             return;
         }
     PlayClipAt(blastSound, at, 1.0f, 5.0f);

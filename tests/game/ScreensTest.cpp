@@ -1,6 +1,8 @@
 #include "GameTest.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
+#include "engine/audio/AudioSource.h"
+#include "game/audio/SoundManager.h"
 #include "game/core/GameConstants.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/SceneController.h"
@@ -111,6 +113,27 @@ TEST_F(ScreensTest, PauseTwicePausesOnceAndResumeWithoutPauseOnlyClearsFlags) {
     EXPECT_FALSE(ui().getIsScreenActive(S::TimesUpScreen));
     EXPECT_EQ(Time::TimeScale(), 0.5f);
     EXPECT_TRUE(Shown(S::PopUpScreen));
+}
+
+TEST_F(ScreensTest, PauseMutesTheLevelsMusicAndLeavesOtherMusicAloneWithoutOne) {
+    SoundManager* sound = SoundManager::instance;
+    ASSERT_NE(sound, nullptr);
+    auto* other = GameObject::Create("Other Music")->AddComponent<AudioSource>();
+    sound->AddNewMusicAudioSource(other);
+    other->mute = true;
+    // No music of the level's own: pausing and resuming leave the other source as it was.
+    ASSERT_EQ(ui().GetComponent<AudioSource>(), nullptr);
+    ui().Pause();
+    EXPECT_TRUE(other->mute);
+    ui().Resume();
+    EXPECT_TRUE(other->mute);
+
+    auto* music = ui().gameObject().AddComponent<AudioSource>();
+    sound->AddNewMusicAudioSource(music);
+    ui().Pause();
+    EXPECT_TRUE(music->mute);
+    ui().Resume();
+    EXPECT_FALSE(music->mute);
 }
 
 TEST_F(ScreensTest, PopUpClosesItselfAfterTwoSeconds) {

@@ -10,7 +10,7 @@ namespace {
 // Plays the spine fixture in the game program, headless, from the gameplay scene (build index 3)
 // with a fresh preference store, and returns its exit code and output.
 int Play(const std::string& script, std::string& output) {
-    std::filesystem::path convoy = test::BinaryDir() / "app/convoy";
+    std::filesystem::path convoy = test::BinaryDir() / "tests/convoy-test";
     if (!std::filesystem::exists(convoy)) {
         output = "no game program at " + convoy.string();
         return -1;

@@ -6,6 +6,7 @@
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/ResetBlink.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/minimap/MiniMapItem.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,18 @@ TEST_F(ShootingTaskTest, ARobberInsideAGroupCountsForItsGroup) {
     game::ShootingTaskController* task = Task({"Car/Gunman", "R2"});
     task->RemoveEnemy(Robber(task, "Car/Gunman"));
     task->RemoveEnemy(Robber(task, "R2"));
+    EXPECT_TRUE(blink->activeSelf());
+}
+
+TEST_F(ShootingTaskTest, AGroupIsDownOnlyWhenEveryRobberInItIs) {
+    game::ShootingTaskController* task = Task({"Car/Driver", "Car/Gunman"});
+    auto* driver = Robber(task, "Car/Driver")->AddComponent<game::EnemyVehicleCharacterDamage>();
+    auto* gunman = Robber(task, "Car/Gunman")->AddComponent<game::EnemyVehicleCharacterDamage>();
+    driver->isDead = true;
+    task->RemoveEnemy(&driver->gameObject());
+    EXPECT_FALSE(blink->activeSelf()) << "the gunman still shoots";
+    gunman->isDead = true;
+    task->RemoveEnemy(&gunman->gameObject());
     EXPECT_TRUE(blink->activeSelf());
 }
 

@@ -194,6 +194,18 @@ TEST_F(TimerTest, RunningOutRecordsTheTimeAndOpensTheOfferASecondLater) {
     EXPECT_FALSE(timer().TimesUp);
 }
 
+TEST_F(TimerTest, TheCompleteScreenShowsThisRunBesideTheBest) {
+    StartGameplay(3);
+    Prefs::SetInt(PrefKeys::levelTimeValue(3), 30);
+    GameObject* run = GameObject::Create("Run");
+    run->AddComponent<Text>();
+    timer().LevelCompleteRunTime = {run};
+    RunFor(45.5 - Time::TimeSinceLevelLoad());
+    timer().SetLevelCompleteTime();
+    EXPECT_EQ(run->GetComponent<Text>()->text, "00:45");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::levelTimeValue(3)), 30) << "a slower run keeps the best";
+}
+
 TEST_F(TimerTest, DecliningMoreTimeLeavesTheCountdownAtZero) {
     StartGameplay(1);
     RunFor(31.5);

@@ -165,7 +165,7 @@ TEST(MenusToLevelTwo, AFirstStartPlaysLevelOneAndMovesOnToLevelTwo) {
     auto has = [&](const std::string& text) { return out.find("  " + text + "\n") != std::string::npos; };
     EXPECT_TRUE(has("active Canvas/Consent/Panel = false")) << out;
     EXPECT_FALSE(has("pref UserConsent = 1")) << out;
-    EXPECT_TRUE(has("level menu: 2 of 10 unlocked, level 2 best 00:00 stars 0 playable")) << out;
+    EXPECT_TRUE(has("level menu: 2 of 10 unlocked, level 2 best --:-- stars 0 playable")) << out;
     EXPECT_TRUE(has("level menu: 2 of 10 unlocked, level 1 best " + best + " stars 3 playable")) << out;
     EXPECT_TRUE(has("weapon shop: cash 5000, gun 0 selected, owned 0 1")) << out;
 }

@@ -1,5 +1,7 @@
 #include "Cars.h"
 
+#include "Bodywork.h"
+
 #include "JsonText.h"
 
 #include <cmath>
@@ -49,32 +51,21 @@ std::pair<float, float> Cabin(const CarKind& k) {
 }
 
 void Lower(ModelBuilder& m, const CarKind& k, float belt) {
-    float hl = k.length * 0.5f, hw = k.width * 0.5f, r = k.wheelRadius;
-    float front = k.wheelBase * 0.5f, rear = -k.wheelBase * 0.5f;
-    float well = r + 0.07f;           // half the wheel well's length
-    float wellTop = 2 * r + 0.06f;    // the well's roof
-    // Above the wells: one band the whole length, the nose and tail a little rounded.
-    m.Tapered({0, (wellTop + belt) * 0.5f, 0}, {k.width, belt - wellTop, k.length}, 0.04f, 0.12f, 0.08f, k.paint);
-    // Below: three blocks between the wells, and a dark chassis between the wheels.
-    float lowH = wellTop - kClearance, lowY = (wellTop + kClearance) * 0.5f;
-    m.Box({0, lowY, (hl + front + well) * 0.5f}, {k.width, lowH, hl - front - well}, k.paint);
-    m.Box({0, lowY, 0}, {k.width, lowH, front - rear - 2 * well}, k.paint);
-    m.Box({0, lowY, (-hl + rear - well) * 0.5f}, {k.width, lowH, hl + rear - well}, k.paint);
-    m.Box({0, lowY + 0.05f, 0}, {k.width - 2 * kWheelWidth - 0.12f, lowH, k.length - 0.3f}, k.trim);
-    // Arches over the wheels and a sill between them.
-    for (float side : {-1.0f, 1.0f}) {
-        for (float axle : {front, rear})
-            m.Arch(side * (hw + 0.012f), 0.05f, r, axle, r + 0.05f, r + 0.15f, 6, k.trim);
-        m.Box({side * (hw + 0.01f), kClearance + 0.05f, 0}, {0.04f, 0.1f, front - rear - 2 * (r + 0.15f)},
-              k.trim);
-    }
-    // Bumpers, grille, plates.
-    for (float end : {1.0f, -1.0f}) {
-        m.Box({0, kClearance + 0.16f, end * (hl + 0.05f)}, {k.width + 0.06f, 0.22f, 0.14f},
-              k.bullBar ? k.trim : k.accent);
-        m.Box({0, kClearance + 0.2f, end * (hl + 0.125f)}, {0.52f, 0.12f, 0.02f}, Hex("#e8e6dc"));
-    }
-    m.Box({0, belt - 0.2f, hl + 0.01f}, {k.width * 0.42f, 0.16f, 0.04f}, k.trim);
+    Chassis c;
+    c.front = k.length * 0.5f;
+    c.rear = -c.front;
+    c.frontAxle = k.wheelBase * 0.5f;
+    c.rearAxle = -c.frontAxle;
+    c.width = k.width;
+    c.wheelRadius = k.wheelRadius;
+    c.wheelWidth = kWheelWidth;
+    c.clearance = kClearance;
+    c.belt = belt;
+    c.paint = k.paint;
+    c.trim = k.trim;
+    c.bumper = k.bullBar ? k.trim : k.accent;
+    BuildLowerBody(m, c);
+    m.Box({0, belt - 0.2f, c.front + 0.01f}, {k.width * 0.42f, 0.16f, 0.04f}, k.trim); // grille
 }
 
 void Lamps(ModelBuilder& m, const CarKind& k, float belt) {

@@ -1,10 +1,13 @@
-// modelgen: builds the game's low-poly models (cars, and their templates) and writes them as content.
+// modelgen: builds the game's low-poly models (cars with their templates, the vans, the
+// pieces of the town's buildings) and writes them as content.
 //     modelgen <content folder>
 // The same program gives byte-identical files; see content/templates/cars/README.md.
 
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Town.h"
+#include "Vans.h"
 
 #include <cstdio>
 
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
         write("models/cars/" + k.file + ".glb", modelgen::EncodeGlb(modelgen::BuildCar(k), 1.6f));
         write("templates/cars/" + k.file + ".json", towngen::JsonText(modelgen::CarTemplate(k)));
     }
+    for (const auto& v : modelgen::VanKinds())
+        write("models/vans/" + v.file + ".glb", modelgen::EncodeGlb(modelgen::BuildVan(v), 1.6f));
+    for (const auto& piece : modelgen::TownPieces())
+        write("models/town/" + piece.file + ".glb", modelgen::EncodeGlb(piece.model, 1.2f));
     write("models/cars/wheel.glb", modelgen::EncodeGlb(modelgen::BuildWheel(), 0));
     write("templates/cars/README.md", modelgen::CarsReadme(kinds));
     if (!error.empty()) {

@@ -181,6 +181,132 @@ Sound BulletImpactMetal(Rng& rng) {
     return out;
 }
 
+// One shot sound per gun of the shop: the lighter the gun, the shorter and brighter.
+Sound SmgShot(Rng& rng) {
+    return Gunshot(rng,
+                   {0.32f, 0.004f, 1.3f, 0.035f, 2400.0f, 2.0f, 190.0f, 70.0f, 0.025f, 0.55f, 0.12f, 0.2f, 2.2f});
+}
+
+Sound AssaultRifleShot(Rng& rng) {
+    return Gunshot(rng,
+                   {0.75f, 0.005f, 1.1f, 0.1f, 2000.0f, 2.8f, 115.0f, 38.0f, 0.09f, 1.2f, 0.32f, 0.4f, 2.8f});
+}
+
+Sound CarbineShot(Rng& rng) {
+    return Gunshot(rng,
+                   {0.6f, 0.0035f, 1.35f, 0.07f, 3000.0f, 2.3f, 140.0f, 48.0f, 0.07f, 1.0f, 0.26f, 0.3f, 2.4f});
+}
+
+Sound SniperShot(Rng& rng) {
+    return Gunshot(rng,
+                   {1.4f, 0.006f, 1.5f, 0.16f, 2200.0f, 3.2f, 95.0f, 30.0f, 0.14f, 1.4f, 0.6f, 0.55f, 3.2f});
+}
+
+Sound ShellInsert(Rng& rng) {
+    // A shell pushed into the tube: a soft slide and a click.
+    Sound out(kRate, 0.25f);
+    Sound slide = Noise(rng, 0.08f, 0.03f);
+    BandPass(slide, 2500.0f, 1.0f);
+    out.Mix(slide, 0.0f, 0.5f);
+    out.Mix(Click(rng, 0.1f, 0.9f, 0.9f), 0.07f, 1.0f);
+    Normalize(out, 0.7f);
+    FadeOut(out, 0.02f);
+    return out;
+}
+
+Sound PumpAction(Rng& rng) {
+    // Back and forward: two clacks a short way apart.
+    Sound out(kRate, 0.45f);
+    out.Mix(Click(rng, 0.12f, 0.6f, 1.2f), 0.0f, 1.0f);
+    out.Mix(Thump(0.08f, 260.0f, 120.0f, 0.01f, 0.02f), 0.0f, 0.4f);
+    out.Mix(Click(rng, 0.12f, 0.7f, 1.3f), 0.2f, 1.0f);
+    out.Mix(Thump(0.08f, 280.0f, 130.0f, 0.01f, 0.02f), 0.2f, 0.5f);
+    Normalize(out, 0.8f);
+    FadeOut(out, 0.03f);
+    return out;
+}
+
+Sound AmmoPickup(Rng& rng) {
+    // A box of rounds lifted: rattling brass.
+    Sound out(kRate, 0.4f);
+    for (int k = 0; k < 7; ++k) {
+        float when = rng.Uniform(0.0f, 0.25f);
+        out.Mix(Click(rng, 0.08f, rng.Uniform(1.2f, 1.8f), 0.6f), when, rng.Uniform(0.4f, 0.9f));
+    }
+    Normalize(out, 0.7f);
+    FadeOut(out, 0.05f);
+    return out;
+}
+
+Sound ImpactWood(Rng& rng) {
+    // A dull knock and splinters.
+    Sound out(kRate, 0.3f);
+    out.Mix(Thump(0.15f, 420.0f, 160.0f, 0.01f, 0.03f), 0.0f, 1.0f);
+    Sound hit = Noise(rng, 0.06f, 0.01f);
+    BandPass(hit, 900.0f, 1.1f);
+    out.Mix(hit, 0.0f, 1.2f);
+    for (int k = 0; k < 6; ++k) {
+        Sound chip = Noise(rng, 0.015f, 0.002f);
+        BandPass(chip, rng.Uniform(1500.0f, 3500.0f), 2.0f);
+        out.Mix(chip, rng.Uniform(0.01f, 0.12f), rng.Uniform(0.2f, 0.5f));
+    }
+    Normalize(out, 0.8f);
+    FadeOut(out, 0.03f);
+    return out;
+}
+
+Sound ImpactGlass(Rng& rng) {
+    Sound out(kRate, 0.5f);
+    Sound hit = Noise(rng, 0.04f, 0.004f);
+    HighPass(hit, 3000.0f);
+    out.Mix(hit, 0.0f, 1.0f);
+    for (int k = 0; k < 12; ++k) {
+        float f = rng.Uniform(3500.0f, 9000.0f);
+        out.Mix(Ring(0.2f, {{f, 0.3f, 0.03f}, {f * 1.47f, 0.15f, 0.02f}}), rng.Uniform(0.0f, 0.3f),
+                rng.Uniform(0.3f, 0.8f));
+    }
+    Normalize(out, 0.75f);
+    FadeOut(out, 0.05f);
+    return out;
+}
+
+Sound ImpactWater(Rng& rng) {
+    Sound out(kRate, 0.35f);
+    Sound splash = Noise(rng, 0.3f, 0.07f);
+    LowPass(splash, 1800.0f);
+    out.Mix(splash, 0.0f, 1.0f);
+    out.Mix(Thump(0.1f, 600.0f, 250.0f, 0.005f, 0.03f), 0.0f, 0.3f);
+    Normalize(out, 0.7f);
+    FadeOut(out, 0.05f);
+    return out;
+}
+
+Sound ImpactFlesh(Rng& rng) {
+    Sound out(kRate, 0.2f);
+    Sound slap = Noise(rng, 0.08f, 0.015f);
+    LowPass(slap, 900.0f);
+    out.Mix(slap, 0.0f, 1.0f);
+    out.Mix(Thump(0.12f, 180.0f, 70.0f, 0.005f, 0.03f), 0.0f, 0.8f);
+    Normalize(out, 0.75f);
+    FadeOut(out, 0.03f);
+    return out;
+}
+
+Sound MeleeSwing(Rng& rng) {
+    // The air moved by a quick swing.
+    Sound out(kRate, 0.3f);
+    Sound whoosh = Noise(rng, 0.3f, 0.2f);
+    BandPass(whoosh, 700.0f, 0.7f);
+    for (int i = 0; i < whoosh.Frames(); ++i) {
+        float t = whoosh.Time(i);
+        whoosh.samples[static_cast<size_t>(i)] *= std::sin(3.14159265f * std::min(1.0f, t / 0.25f));
+    }
+    out.Mix(whoosh, 0.0f, 1.0f);
+    Normalize(out, 0.6f);
+    FadeOut(out, 0.03f);
+    return out;
+}
+
 Sound Explosion(Rng& rng) {
     Sound out(kRate, 2.2f);
     // The blast: broadband noise whose brightness falls away.
@@ -575,6 +701,18 @@ const std::vector<Recipe>& Recipes() {
         {"level_complete_2.wav", "level complete fanfare, short", LevelCompleteAlt},
         {"indicator_tick.wav", "turn indicator relay, loop of one blink", IndicatorTick},
         {"walk_loop.wav", "walking on pavement, loop of two steps", WalkLoop},
+        {"smg_shot.wav", "MP5 shot", SmgShot},
+        {"ak47_shot.wav", "AK-47 shot", AssaultRifleShot},
+        {"m4_shot.wav", "M4 carbine shot", CarbineShot},
+        {"sniper_shot.wav", "sniper rifle shot", SniperShot},
+        {"shell_insert.wav", "a shell pushed into the shotgun's tube", ShellInsert},
+        {"shotgun_pump.wav", "the shotgun's pump, back and forward", PumpAction},
+        {"ammo_pickup.wav", "a box of rounds picked up", AmmoPickup},
+        {"impact_wood.wav", "bullet into wood", ImpactWood},
+        {"impact_glass.wav", "bullet into glass", ImpactGlass},
+        {"impact_water.wav", "bullet into water", ImpactWater},
+        {"impact_flesh.wav", "bullet into a body", ImpactFlesh},
+        {"melee_swing.wav", "a quick swing", MeleeSwing},
     };
     return recipes;
 }

@@ -18,7 +18,10 @@ Json Vec(Vector3 v, int decimals) {
 void Components::Mesh(Json& list, std::string_view mesh, const std::string& material) const {
     if (!features_.render) return;
     list.push_back({{"type", kNames.meshFilter}, {"fields", {{kNames.meshFilterMesh, mesh}}}});
-    list.push_back({{"type", kNames.meshRenderer}, {"fields", {{kNames.meshRendererMaterial, material}}}});
+    if (material.empty())
+        list.push_back({{"type", kNames.meshRenderer}}); // the model's own materials
+    else
+        list.push_back({{"type", kNames.meshRenderer}, {"fields", {{kNames.meshRendererMaterial, material}}}});
 }
 
 void Components::Box(Json& list, Vector3 center, Vector3 size, bool trigger, int decimals) const {

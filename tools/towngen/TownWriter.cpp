@@ -39,7 +39,6 @@ const MaterialDef kMaterials[] = {
     {"building-7", "#7e8c6a"},
     {"building-8", "#d4a5a5"},
     {"glass", "#2f4356"},
-    {"shop-front", "#41657d"},
     {"roof", "#55595e"},
     {"bank-stone", "#ece6d8"},
     {"bank-column", "#f6f2e8"},
@@ -92,6 +91,16 @@ public:
             c_.Box(list, Vector3::Zero(), mesh == kNames.cylinder ? Vector3{1, 2, 1} : Vector3::One());
             c_.NavSource(list, body == Body::Floor);
         }
+        if (!list.empty()) o["components"] = list;
+        return o;
+    }
+    // A model that brings its own look (vertex colours), drawn for every building in one go.
+    Json Model(const std::string& name, const std::string& model, Vector3 position, Vector3 scale,
+               int decimals = 5) const {
+        Json o = {{"name", name}};
+        SetTransform(o, position, 0, scale, decimals);
+        Json list = Json::array();
+        c_.Mesh(list, model, "");
         if (!list.empty()) o["components"] = list;
         return o;
     }
@@ -199,17 +208,16 @@ Json Building(const Components& c, const TownOptions& o, int floors) {
     Parts parts(c);
     Json children = Json::array();
     children.push_back(parts.Box("Body", "building-1", {0, 0.5f, 0}, Vector3::One()));
-    auto band = [&](const std::string& name, const std::string& material, float y0, float y1) {
-        children.push_back(parts.Box(name, material, {0, (y0 + y1) * 0.5f / h, 0},
-                                     {1.006f, (y1 - y0) / h, 1.006f}, Body::Visual, 5));
+    auto piece = [&](const std::string& name, const std::string& model, float y0, float y1) {
+        children.push_back(parts.Model(name, "models/town/" + model + ".glb", {0, (y0 + y1) * 0.5f / h, 0},
+                                       {1, (y1 - y0) / h, 1}));
     };
-    band("Shop Front", "shop-front", 0.3f, 3.0f);
+    piece("Shop Front", "shop-front", 0.3f, 3.0f);
     for (int f = 1; f < floors; ++f) {
         float base = static_cast<float>(f) * o.floorHeight;
-        band("Windows " + std::to_string(f + 1), "glass", base + 1.0f, base + 2.4f);
+        piece("Windows " + std::to_string(f + 1), "window-row", base + 1.0f, base + 2.4f);
     }
-    children.push_back(
-        parts.Box("Roof", "roof", {0, (h - 0.1f) / h, 0}, {1.012f, 0.4f / h, 1.012f}, Body::Visual, 5));
+    piece("Roof", "roof-top", h - 0.3f, h + 0.1f);
     root["children"] = children;
     return root;
 }
@@ -256,6 +264,15 @@ Json StreetLight(const Components& c) {
     ch.push_back(p.Cylinder("Pole", "metal", {0, 0, 0}, 0.18f, 7.2f));
     ch.push_back(p.Box("Arm", "metal", {0, 7.1f, 0.9f}, {0.12f, 0.12f, 1.8f}));
     ch.push_back(p.Box("Lamp", "lamp", {0, 7.0f, 1.7f}, {0.35f, 0.15f, 0.7f}));
+    if (c.features().render) {
+        // Dark by day (it costs nothing then); a level at dusk lights it by this name.
+        Json light = {{"name", "Lamp Light"},
+                      {"transform", {{"position", Vec({0, 6.6f, 1.7f})}, {"rotation", Vec({90, 0, 0})}}},
+                      {"components",
+                       Json::array({{{"type", "Light"},
+                                     {"fields", {{"type", 2}, {"color", "#ffd08a"}, {"intensity", 0}, {"range", 16}}}}})}};
+        ch.push_back(light);
+    }
     root["children"] = ch;
     return root;
 }
@@ -506,7 +523,12 @@ std::string Readme(const TownPlan& plan, const Features& features) {
     out += "- `town-layout.json`: a summary for tools, tests and the driving autopilot: road centre lines,\n"
            "  junctions, the route, spawn points, parking spots, blocks, building footprints and every\n"
            "  surface one can stand on. It is also a (trivial) template so the content checks accept it.\n";
-    out += "- the other `*.json` files: the pieces the town places; `materials/*.mat`: their colours.\n\n";
+    out += "- the other `*.json` files: the pieces the town places; `materials/*.mat`: their colours. Buildings\n"
+           "  dress their bodies with three vertex-coloured models from `tools/modelgen`, shared by every\n"
+           "  building (one draw each for the town): `models/town/shop-front.glb` (doors, shop windows, awnings\n"
+           "  and glowing signs), `window-row.glb` (one floor's windows, sills and lintels) and `roof-top.glb`\n"
+           "  (parapet and air-conditioning boxes). Street lights carry a dark \"Lamp Light\" that a dusk level\n"
+           "  lights.\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
         "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"

@@ -280,6 +280,44 @@ TEST_F(NavMeshCacheTest, UnchangedInputLoadsTheCachedMesh) {
     EXPECT_EQ(second.tileCount, first.tileCount);
 }
 
+// Meshes shipped with the content: used while they match and never copied; out of date, the mesh
+// is built into the cache as before, and a cached copy left from then goes once the shipped one matches.
+TEST_F(NavMeshCacheTest, ShippedMeshIsUsedWhileItsInputMatches) {
+    test::TempDir shipped;
+    NavMeshBuildInfo baked = BuildInFreshEngine(shipped.path());
+    ASSERT_TRUE(baked.built) << baked.error;
+    auto inShippedFolder = [&](void (*extra)()) {
+        Engine engine;
+        NavMesh::SetShippedDirectory(shipped.path());
+        NavMesh::SetCacheDirectory(cache.path());
+        auto* ground = GameObject::Create("Ground")->AddComponent<NavMeshSource>();
+        ground->size = {40, 1, 40};
+        if (extra) extra();
+        NavMesh::Bake();
+        return NavMesh::LastBuild();
+    };
+    auto cachedFiles = [&] {
+        return std::distance(std::filesystem::directory_iterator(cache.path()), std::filesystem::directory_iterator());
+    };
+
+    NavMeshBuildInfo used = inShippedFolder(nullptr);
+    EXPECT_TRUE(used.built && used.fromCache && used.shipped);
+    EXPECT_EQ(used.cacheFile, baked.cacheFile);
+    EXPECT_EQ(cachedFiles(), 0) << "nothing copied into the player's data";
+
+    auto moved = +[] { GameObject::Find("Ground")->transform().SetPosition({1, 0, 0}); };
+    NavMeshBuildInfo changed = inShippedFolder(moved);
+    EXPECT_TRUE(changed.built);
+    EXPECT_FALSE(changed.shipped || changed.fromCache);
+    EXPECT_EQ(cachedFiles(), 1);
+    EXPECT_TRUE(inShippedFolder(moved).fromCache);
+
+    // The content catches up: the shipped mesh serves and the copy is dropped.
+    BuildInFreshEngine(shipped.path(), moved);
+    EXPECT_TRUE(inShippedFolder(moved).shipped);
+    EXPECT_EQ(cachedFiles(), 0);
+}
+
 TEST_P(NavMeshCacheTest, ChangedInputIsBuiltAgain) {
     NavMeshBuildInfo first = BuildInFreshEngine(cache.path());
     NavMeshBuildInfo changed = BuildInFreshEngine(cache.path(), GetParam().change);

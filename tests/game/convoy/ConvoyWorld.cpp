@@ -85,7 +85,7 @@ ConvoyWorld::ConvoyWorld() {
     auto* riderCollider = riderBody->AddComponent<BoxCollider>();
     riderCollider->SetSize({0.6f, 1.8f, 0.6f});
     riderCollider->SetCenter({0, 0.9f, 0}); // from the feet up
-    riderHealth = riderBody->AddComponent<TestPlayerHealth>();
+    riderHealth = MakePlayerHealth(riderBody, 100000);
     players->Vehicles.push_back({game::PlayerName::FPS2, rider, {canvasFps}, true});
 
     // The HUD pieces of the battle.

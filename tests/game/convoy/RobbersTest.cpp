@@ -4,9 +4,14 @@
 #include "engine/core/Time.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/world/EnemyVehicleAI.h"
+#include "game/fps/ArmouredGunController.h"
+#include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleAttack.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
+#include "kits/weapons/Damage.h"
 
 #include <cmath>
 
@@ -21,14 +26,16 @@ namespace {
 class Gunman : public ::testing::Test {
 protected:
     Gunman() {
+        Prefs::Open(prefs_.path());
         player = Box("Player", {0, 0, 20}, {0.6f, 1.8f, 0.6f}, 20);
-        health = player->AddComponent<TestPlayerHealth>();
+        health = MakePlayerHealth(player, 100000);
         gun = GameObject::Create("Gunman")->AddComponent<game::EnemyVehicleAttack>();
         gun->target = &player->transform();
         gun->burstShots = 3;
         gun->searchMask = LayerMask((1u << 0) | (1u << 20));
     }
 
+    test::TempDir prefs_;
     engine::Engine engine_;
     GameObject* player = nullptr;
     TestPlayerHealth* health = nullptr;
@@ -74,7 +81,7 @@ TEST_F(Gunman, AWallInTheLineTakesTheShots) {
     engine_.RunFor(2);
     EXPECT_GT(gun->shootStartTime, 0.0f) << "it kept firing";
     EXPECT_TRUE(health->hits.empty());
-    EXPECT_FLOAT_EQ(health->hitPoints, 100);
+    EXPECT_FLOAT_EQ(health->hitPoints(), 100000);
 }
 
 TEST_F(Gunman, OutOfRangeNothingIsHit) {
@@ -104,18 +111,50 @@ TEST_F(Gunman, MuzzleFlashShowsForAThirdOfTheFireRate) {
     EXPECT_EQ(lit, (std::vector<bool>{true, true, true, true, false, false, false, false}));
 }
 
+// ---- a robber's health ----
+
+TEST(RobberHealth, WeaponsReachItByItsLayerAndItsDeathCountsItOffItsShootingTask) {
+    engine::Engine engine;
+    GameObject* task = GameObject::Create("B-ShootingTask");
+    GameObject::Create("Start", &task->transform());
+    GameObject* robbers = GameObject::Create("Robbers", &task->transform());
+    GameObject* gang = GameObject::Create("Gang", &robbers->transform());
+    GameObject* gunman = GameObject::Create("Gunman", &gang->transform());
+    gunman->SetLayer(kits::weapons::layers::Characters);
+    auto* health = gunman->AddComponent<game::EnemyVehicleCharacterDamage>();
+    auto* shooting = task->AddComponent<game::ShootingTaskController>();
+    ASSERT_EQ(shooting->enemies.size(), 1u);
+
+    kits::weapons::Damage shot;
+    shot.amount = 60;
+    shot.direction = {0, 0, 1};
+    shot.fromPlayer = true;
+    kits::weapons::HitResult first = kits::weapons::DeliverHit(*gunman, shot);
+    EXPECT_EQ(first.targets, 1);
+    EXPECT_FALSE(first.killed);
+    EXPECT_FLOAT_EQ(health->hitPoints, 40);
+    EXPECT_EQ(shooting->enemies.size(), 1u);
+
+    kits::weapons::HitResult second = kits::weapons::DeliverHit(*gunman, shot);
+    EXPECT_TRUE(second.killed);
+    EXPECT_TRUE(health->isDead);
+    EXPECT_FLOAT_EQ(health->hitPoints, 0);
+    EXPECT_TRUE(shooting->enemies.empty()) << "a robber inside a group counts for it";
+}
+
 // ---- the robbers' car on its own ----
 
 class RobberCar : public ::testing::Test {
 protected:
     RobberCar() {
+        Prefs::Open(prefs_.path());
         NavMesh::SetCacheDirectory({});
         NavFloor(120);
         group = GameObject::Create("Patrol");
         for (Vector3 p : {Vector3{0, 0, 0}, Vector3{14, 0, 0}, Vector3{14, 0, 14}, Vector3{0, 0, 14}})
             GameObject::Create("Point", &group->transform())->transform().SetPosition(p);
         player = GameObject::Create("Player");
-        health = player->AddComponent<TestPlayerHealth>();
+        health = MakePlayerHealth(player);
         GameObject* car = GameObject::Create("Robber Car");
         car->transform().SetPosition({0, 0, -4});
         agent = CarAgent(car);
@@ -129,6 +168,7 @@ protected:
         return Vector3::Distance(agent->transform().position(), player->transform().position());
     }
 
+    test::TempDir prefs_;
     engine::Engine engine_;
     GameObject* group = nullptr;
     GameObject* player = nullptr;
@@ -160,7 +200,8 @@ TEST_F(RobberCar, HearsThePlayerAtItsNextCheckChasesAndRunsThePlayerOverOnce) {
     for (int i = 0; i < 60 * 10 && health->hits.empty(); ++i)
         engine_.Tick(1.0 / 60.0);
     ASSERT_EQ(health->hits.size(), 1u);
-    EXPECT_FLOAT_EQ(health->hitPoints, 0);
+    EXPECT_FLOAT_EQ(health->hitPoints(), 0);
+    EXPECT_EQ(health->health()->pendingDeaths(), 1) << "the player's own death runs";
     EXPECT_LT(ToPlayer(), 10.5f);
 
     // The player gets far away again: the car keeps after it and does not hit it twice.

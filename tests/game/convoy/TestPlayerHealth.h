@@ -4,21 +4,34 @@
 
 #include <vector>
 
+namespace game {
+class ArmouredGunController;
+}
+
 namespace convoytest {
 
-// Stands in for the on-foot player's health in these tests: takes "ApplyDamage" like the real one
-// and keeps what reached it.
+// Watches the on-foot player's health on its object and keeps each hit it took, frame by frame.
 class TestPlayerHealth : public engine::Behaviour {
     CONVOY_COMPONENT(TestPlayerHealth, engine::Behaviour)
 public:
-    float hitPoints = 100;
-    std::vector<float> hits;      // the amounts
-    std::vector<float> hitTimes;  // scaled time of each
+    std::vector<float> hits;     // the amounts
+    std::vector<float> hitTimes; // scaled time of each
 
-    void ApplyDamage(float amount);
+    game::ArmouredGunController* health() const;
+    float hitPoints() const;
 
-    static void Reflect(engine::TypeBuilder<TestPlayerHealth>& t);
+    void OnEnable() override;
+    void LateUpdate() override;
+
+    static void Reflect(engine::TypeBuilder<TestPlayerHealth>&) {}
+
+private:
+    float last_ = -1;
 };
+
+// Makes `body` the on-foot player's health (with a gun in hand, which it needs to take hits) at
+// `hitPoints`, watched by a TestPlayerHealth.
+TestPlayerHealth* MakePlayerHealth(engine::GameObject* body, float hitPoints = 100);
 
 // Counts how often its object was shown.
 class ShowCounter : public engine::Behaviour {

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "kits/waypoints/WaypointMover.h"
 #include "support/TestSupport.h"
@@ -26,7 +28,7 @@ void WriteTrafficContent(const std::filesystem::path& dir) {
     test::WriteFile(dir / "build.json", build.dump(2));
     test::WriteFile(dir / "scenes/streets.json", R"({"name": "Streets", "objects": [
         {"template": "templates/town/town.json"}, {"template": "templates/traffic/traffic.json"}]})");
-    for (const char* folder : {"templates/town", "templates/traffic", "templates/vans"}) {
+    for (const char* folder : {"templates/town", "templates/traffic", "templates/cars", "models"}) {
         std::filesystem::create_directories(dir / folder);
         std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
     }
@@ -45,17 +47,25 @@ float FromRoad(const Json& layout, Vector3 p) {
     return best;
 }
 
-TEST(TrafficContent, CarsDriveTheirLoopsOnTheRoads) {
-    test::TempDir dir;
-    WriteTrafficContent(dir.path());
-    Engine engine;
-    NavMesh::SetCacheDirectory({});
-    engine.SetSceneSource(std::make_unique<ContentLibrary>(dir.path()));
-    {
+class TrafficContent : public ::testing::Test {
+protected:
+    TrafficContent() {
+        WriteTrafficContent(dir.path());
+        NavMesh::SetCacheDirectory({});
+        engine.SetSceneSource(std::make_unique<ContentLibrary>(dir.path()));
         LogCapture log;
-        ASSERT_TRUE(engine.LoadSceneNow(0));
-        ASSERT_EQ(log.ErrorCount(), 0) << log.Text();
+        loaded = engine.LoadSceneNow(0);
+        errors = log.ErrorCount() ? log.Text() : "";
     }
+    test::TempDir dir;
+    Engine engine;
+    bool loaded = false;
+    std::string errors;
+};
+
+TEST_F(TrafficContent, CarsDriveTheirLoopsOnTheRoads) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(errors.empty()) << errors;
     const Json layout = Json::parse(test::ReadFile(Content() / "templates/town/town-layout.json"));
     GameObject* cars = GameObject::Find("Traffic/Cars");
     ASSERT_TRUE(cars);
@@ -85,6 +95,25 @@ TEST(TrafficContent, CarsDriveTheirLoopsOnTheRoads) {
         EXPECT_FALSE(cars->transform().GetChild(i)->gameObject().GetComponent<kits::waypoints::WaypointMover>()->isPaused())
             << name;
     }
+}
+
+TEST_F(TrafficContent, ACarStopsShortOfThePlayerStandingInItsLane) {
+    ASSERT_TRUE(loaded);
+    Transform* car = GameObject::Find("Traffic/Cars")->transform().GetChild(0);
+    engine.RunFor(1);
+    // Someone steps into the lane 15 m ahead of the car's nose.
+    GameObject* player = GameObject::Create("Player");
+    player->SetLayer(engine.NameToLayer("Player"));
+    const float nose = car->gameObject().GetComponentInChildren<BoxCollider>()->size().z / 2;
+    player->transform().SetPosition(car->position() + car->forward() * (nose + 15));
+    player->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
+    player->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    engine.RunFor(6);
+    auto* mover = car->gameObject().GetComponent<kits::waypoints::WaypointMover>();
+    EXPECT_TRUE(mover->isPaused());
+    const float gap = Vector3::Distance(car->position(), player->transform().position()) - nose;
+    EXPECT_GT(gap, 1.0f) << "it stops before it reaches the player";
+    EXPECT_LT(gap, 12.0f);
 }
 
 } // namespace

@@ -24,6 +24,12 @@ protected:
     float StripX() const { return Find("Canvas/Levels/Content")->transform().localPosition().x; }
     int CarriedLevel() const { return game::SceneController::instance->currentLevel; }
     bool PlayShown() const { return Active("Canvas/Play"); }
+    // The strip as it is once all its levels are built: the rules that hold for every card.
+    void EveryLevelBuilt() {
+        menu().levelsWithContent = 0;
+        menu().Initialize();
+    }
+    std::string LockText(int level) const { return TextOf(Card(level) + "/Lock/Text"); }
     // Runs until the strip rests (it moves at most `speed` a frame).
     void Settle() {
         for (int i = 0; i < 600 && menu().IsMoving(); ++i)
@@ -48,12 +54,47 @@ TEST_F(LevelMenu, FirstVisitUnlocksLevelOneAndOffersLevelTwo) {
         EXPECT_TRUE(LockShown(level)) << level;
         EXPECT_FALSE(VideoShown(level)) << level;
     }
-    EXPECT_TRUE(HasLine("level menu: 1 of 10 unlocked, level 1 best 00:00 stars 0 playable"));
+    EXPECT_TRUE(HasLine("level menu: 1 of 10 unlocked, level 1 best --:-- stars 0 playable"));
+}
+
+// Cards past the levels that are built say so, and no video or finished level opens them.
+TEST_F(LevelMenu, CardsPastTheBuiltLevelsAreComingSoon) {
+    Load(kLevelSelection);
+    const int built = menu().playableCount();
+    ASSERT_GT(built, 0);
+    ASSERT_LT(built, menu().cardCount());
+    EXPECT_EQ(LockText(built), "LOCKED");
+    for (int level = built + 1; level <= menu().cardCount(); ++level) {
+        EXPECT_TRUE(LockShown(level)) << level;
+        EXPECT_EQ(LockText(level), "COMING SOON") << level;
+    }
+    // The last built level unlocked: nothing more to offer.
+    Prefs::SetInt(PrefKeys::LevelsUnlocked, built);
+    menu().Initialize();
+    for (int level = 1; level <= menu().cardCount(); ++level)
+        EXPECT_FALSE(VideoShown(level)) << level;
+    menu().onRewardedVideoCompleted();
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlocked), built);
+    // Finishing the last built level stores the next one; the strip rests on the last built level.
+    Prefs::SetInt(PrefKeys::LevelsUnlocked, built + 1);
+    menu().Initialize();
+    EXPECT_EQ(menu().selected, built);
+    EXPECT_EQ(CarriedLevel(), built);
+    EXPECT_TRUE(PlayShown());
+    menu().HighlightLevel(built + 1);
+    Frames(1);
+    EXPECT_FALSE(PlayShown());
+    EXPECT_EQ(CarriedLevel(), built);
+    EXPECT_FALSE(Get<Button>(Card(built + 1) + "/Lock").interactable) << "no hint about earlier levels";
+    EXPECT_TRUE(HasLineStarting("level menu: " + std::to_string(built + 1) + " of 10 unlocked, level " +
+                                std::to_string(built + 1) + " best --:-- stars 0 coming soon"));
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlocked), built + 1) << "the progress is kept";
 }
 
 TEST_F(LevelMenu, AllLevelsUnlockedShowsNoLockAndNoVideo) {
     Prefs::SetInt(PrefKeys::LevelsUnlocked, 10);
     Load(kLevelSelection);
+    EveryLevelBuilt();
     EXPECT_EQ(menu().selected, 10);
     EXPECT_FLOAT_EQ(StripX(), 9 * -430.0f);
     for (int level = 1; level <= 10; ++level) {
@@ -72,6 +113,7 @@ TEST_F(LevelMenu, StoredCountOutsideTheStripIsClamped) {
     for (Case c : {Case{0, 1}, Case{-3, 1}, Case{11, 10}, Case{99, 10}}) {
         Prefs::SetInt(PrefKeys::LevelsUnlocked, c.stored);
         Load(kLevelSelection);
+        EveryLevelBuilt();
         EXPECT_EQ(menu().selected, c.selected) << c.stored;
         EXPECT_FLOAT_EQ(StripX(), LevelMenuController::CenteredX(c.selected)) << c.stored;
     }
@@ -80,6 +122,7 @@ TEST_F(LevelMenu, StoredCountOutsideTheStripIsClamped) {
 TEST_F(LevelMenu, SelectingALockedCardHidesPlayAndKeepsTheCarriedLevel) {
     Prefs::SetInt(PrefKeys::LevelsUnlocked, 3);
     Load(kLevelSelection);
+    EveryLevelBuilt();
     menu().HighlightLevel(2);
     EXPECT_EQ(CarriedLevel(), 2);
     EXPECT_TRUE(PlayShown());
@@ -96,6 +139,7 @@ TEST_F(LevelMenu, SelectingALockedCardHidesPlayAndKeepsTheCarriedLevel) {
 TEST_F(LevelMenu, TheStripMovesAtMostSpeedPerFrameTowardTheLatestSelection) {
     Prefs::SetInt(PrefKeys::LevelsUnlocked, 10);
     Load(kLevelSelection);
+    EveryLevelBuilt();
     float speed = menu().speed;
     float previous = StripX();
     int frames = 0;
@@ -156,7 +200,7 @@ TEST_F(LevelMenu, ACardShowsItsBestTimeAndStars) {
     EXPECT_TRUE(Active("Canvas/Stars/Star 2/Icon"));
     EXPECT_FALSE(Active("Canvas/Stars/Star 3/Icon"));
     menu().HighlightLevel(2);
-    EXPECT_EQ(TextOf("Canvas/BestTime"), "00:00");
+    EXPECT_EQ(TextOf("Canvas/BestTime"), "--:--") << "never finished";
     EXPECT_FALSE(Active("Canvas/Stars/Star 1/Icon"));
 }
 
@@ -173,6 +217,7 @@ TEST_F(LevelMenu, WithoutAnAdsFacadeTheUnlockVideoDoesNothing) {
 TEST_F(LevelMenu, EveryVideoCompletionUnlocksTheNextLevelUpToTheLast) {
     Prefs::SetInt(PrefKeys::LevelsUnlocked, 8);
     Load(kLevelSelection);
+    EveryLevelBuilt();
     menu().onRewardedVideoCompleted();
     EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlocked), 9);
     EXPECT_EQ(menu().selected, 9);

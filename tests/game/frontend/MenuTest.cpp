@@ -1,6 +1,7 @@
 #include "FrontendTest.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/GameConstants.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/SceneController.h"
@@ -89,6 +90,31 @@ TEST_F(MainMenu, TheSteeringChoiceIsHighlightedAndCarriedAcrossScenes) {
     Load(kMainMenu);
     Press("Canvas/MainMenuScreen/Settings");
     EXPECT_TRUE(Active(std::string(marks) + "TILT"));
+}
+
+// The shadow choice is stored, reaches the renderer, and a stored one applies in whichever scene the
+// game starts in; nothing stored means high.
+TEST_F(MainMenu, TheShadowChoiceIsStoredAndAppliedFromStart) {
+    test::TempDir store;
+    Prefs::Open(store.path());
+    Load(kMainMenu);
+    EXPECT_EQ(RenderSystem::Get().shadowQuality(), ShadowQuality::High);
+    Press("Canvas/MainMenuScreen/Settings");
+    const std::string marks = "Canvas/SettingScreen/Box/ShadowSelected/";
+    EXPECT_TRUE(Active(marks + "HIGH"));
+    Press("Canvas/SettingScreen/Box/ShadowOptions/OFF");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::ShadowQuality), 0);
+    EXPECT_EQ(RenderSystem::Get().shadowQuality(), ShadowQuality::Off);
+    EXPECT_TRUE(Active(marks + "OFF"));
+    EXPECT_FALSE(Active(marks + "HIGH"));
+
+    Prefs::SetInt(PrefKeys::ShadowQuality, 1);
+    RenderSystem::Get().SetShadowQuality(ShadowQuality::High);
+    Load(kLevelSelection);
+    EXPECT_EQ(RenderSystem::Get().shadowQuality(), ShadowQuality::Low) << "the scene controller applies it";
+    Prefs::SetInt(PrefKeys::ShadowQuality, 7);
+    Load(kMainMenu);
+    EXPECT_EQ(RenderSystem::Get().shadowQuality(), ShadowQuality::High) << "an unknown value falls back";
 }
 
 TEST_F(MainMenu, TheShowcaseVanTurnsByItsSpeedEveryFrame) {

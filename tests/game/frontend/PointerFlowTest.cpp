@@ -64,23 +64,23 @@ TEST_F(PointerFlow, StoryModeFromTheMainMenuToTheLoadingScene) {
 
 // A drag moves the strip; the release snaps it to the card nearest the centre.
 TEST_F(PointerFlow, DraggingTheLevelStripSnapsToACard) {
-    Prefs::SetInt(PrefKeys::LevelsUnlocked, 4);
+    Prefs::SetInt(PrefKeys::LevelsUnlocked, 3);
     Load(kLevelSelection);
     auto& menu = Get<game::LevelMenuController>("LevelMenu");
     Settle();
-    ASSERT_EQ(menu.selected, 4);
+    ASSERT_EQ(menu.selected, 3);
     Vector2 middle = CentreOf("Canvas/Levels");
-    // Two cards' worth to the right: back to level 2.
+    // Two cards' worth to the right: back to level 1.
     float card = game::LevelMenuController::CardSpacing * Find("Canvas")->transform().lossyScale().x;
     Drag(middle, middle + Vector2{2.0f * card + 30.0f, 0.0f});
-    EXPECT_EQ(menu.selected, 2);
+    EXPECT_EQ(menu.selected, 1);
     Settle();
     EXPECT_FLOAT_EQ(Find("Canvas/Levels/Content")->transform().localPosition().x,
-                    game::LevelMenuController::CenteredX(2));
+                    game::LevelMenuController::CenteredX(1));
     EXPECT_TRUE(Active("Canvas/Play"));
     // Past the last unlocked one: a locked level, no play button.
     Drag(middle, middle - Vector2{4.0f * card, 0.0f});
-    EXPECT_EQ(menu.selected, 6);
+    EXPECT_EQ(menu.selected, 5);
     EXPECT_FALSE(Active("Canvas/Play"));
 }
 

@@ -19,7 +19,7 @@ struct Outcome {
 Outcome Play(const std::filesystem::path& content, const std::filesystem::path& prefs, int scene,
              const std::filesystem::path& script) {
     Outcome r;
-    std::filesystem::path convoy = test::BinaryDir() / "app/convoy";
+    std::filesystem::path convoy = test::BinaryDir() / "tests/convoy-test";
     if (!std::filesystem::exists(convoy)) {
         r.out = "no game program at " + convoy.string();
         return r;
@@ -77,7 +77,7 @@ TEST(FrontEndFlow, FirstStartReachesLevelOneThroughTheMenus) {
     EXPECT_TRUE(HasLine(out, "pref SoundVolume = 1"));
     EXPECT_TRUE(HasLine(out, "pref MusicVolume = 1"));
     EXPECT_TRUE(HasLine(out, "pref LevelsUnlocked = 1"));
-    EXPECT_TRUE(HasLine(out, "level menu: 1 of 10 unlocked, level 1 best 00:00 stars 0 playable"));
+    EXPECT_TRUE(HasLine(out, "level menu: 1 of 10 unlocked, level 1 best --:-- stars 0 playable"));
     EXPECT_TRUE(HasLine(out, "pref Gun0 = 1"));
     EXPECT_TRUE(HasLine(out, "pref Gun1 = 1"));
     EXPECT_TRUE(HasLine(out, "weapon shop: cash 0, gun 1 selected, owned 0 1"));
@@ -110,7 +110,7 @@ TEST(FrontEndFlow, ASecondStartShowsTheProgressOfTheFirst) {
     EXPECT_EQ(FrameOf(out, "active Canvas/Consent/Panel = false"), 1) << out;
     EXPECT_FALSE(HasLine(out, "pref UserConsent = 1"));
     EXPECT_NEAR(FrameOf(out, "scene 1 mainmenu loaded") * kFrame, 8.0, 2 * kFrame) << out;
-    EXPECT_TRUE(HasLine(out, "level menu: 2 of 10 unlocked, level 2 best 00:00 stars 0 playable")) << out;
+    EXPECT_TRUE(HasLine(out, "level menu: 2 of 10 unlocked, level 2 best --:-- stars 0 playable")) << out;
     EXPECT_TRUE(HasLine(out, "level menu: 2 of 10 unlocked, level 1 best " + best + " stars 3 playable"))
         << out;
     EXPECT_TRUE(HasLine(out, "weapon shop: cash 5000, gun 0 selected, owned 0 1")) << out;

@@ -10,6 +10,7 @@
 #include "game/services/RemoteValues.h"
 #include "game/services/ServicesConfig.h"
 #include "game/services/ShowAnalyticsEnd.h"
+#include "kits/analytics/Analytics.h"
 #include "support/LocalHttpServer.h"
 
 #include <chrono>
@@ -79,8 +80,11 @@ TEST_F(Services, NothingGoesOutBeforeConsentAndTheEventsFollowIt) {
 TEST_F(Services, TheFetchedSwitchesApplyOnTheNextStart) {
     Prefs::SetInt(PrefKeys::UserConsent, 1);
     Load(kStartup);
-    RunUntil([&] { return !server_.Requests("/values").empty(); });
-    RunFor(0.2);
+    // The answer is read on a worker: wait for it, not for a number of frames.
+    RunUntil([] {
+        kits::Analytics* service = AnalyticsInitialization::Service();
+        return service && service->lastFetchStatus() == kits::FetchStatus::Success;
+    });
     EXPECT_TRUE(RemoteValues::CanShowMainMenuAd);
     // A new start: a fresh process reads the activated value from the data folder.
     RemoteValues::CanShowMainMenuAd = false;

@@ -13,7 +13,8 @@
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/ResetAmmoPanel.h"
 #include "game/missions/ResetBlink.h"
-#include "game/missions/ScriptedTaskController.h"
+#include "engine/ui/Text.h"
+#include "support/ScriptedTaskController.h"
 #include "game/world/LightsController.h"
 #include "game/world/MyVehicleController.h"
 #include "game/world/MyVehicleViewConfig.h"
@@ -103,8 +104,8 @@ protected:
 
     GameObject* Child(Button* b, int i) const { return &b->transform().GetChild(i)->gameObject(); }
     void Drive() {
-        AddTask("A-DrivingTask")->AddComponent<ScriptedTaskController>();
-        AddTask("B-ShootingTask")->AddComponent<ScriptedTaskController>();
+        AddTask("A-DrivingTask")->AddComponent<test::ScriptedTaskController>();
+        AddTask("B-ShootingTask")->AddComponent<test::ScriptedTaskController>();
         Start();
         players->currentVehicleNo = 0;
         players->LockVehicles();
@@ -336,6 +337,27 @@ TEST_F(Hud, CameraButtonsMoveTheMarkAndTheCamera) {
             EXPECT_EQ((hud->CameraButtonsSelected.*other.angle)->activeSelf(), other.angle == c.angle)
                 << other.name;
         EXPECT_EQ(camera->viewConfig(), CameraAngles::ConfigOf(angles.*c.angle));
+    }
+}
+
+TEST_F(Hud, TheOneCameraButtonStepsThroughTheViewsAndNamesThem) {
+    Drive();
+    GameObject* label = GameObject::Create("Label");
+    label->AddComponent<Text>();
+    hud->CameraViewLabel = label;
+    const auto& angles = van->GetComponent<VehicleCameraAngles>()->m_cameraAngles;
+    struct Step {
+        const char* name;
+        Ref<GameObject> CameraAngles::*angle;
+    } steps[] = {{"FRONT", &CameraAngles::FrontCameraForward}, {"TOP", &CameraAngles::TopCamera},
+                 {"LEFT", &CameraAngles::LeftCamera},          {"RIGHT", &CameraAngles::RightCamera},
+                 {"REVERSE", &CameraAngles::FrontCameraReverse}, {"BACK", &CameraAngles::BackCamera},
+                 {"FRONT", &CameraAngles::FrontCameraForward}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        hud->NextCameraView();
+        EXPECT_EQ(label->GetComponent<Text>()->text, step.name);
+        EXPECT_EQ(camera->viewConfig(), CameraAngles::ConfigOf(angles.*step.angle));
     }
 }
 

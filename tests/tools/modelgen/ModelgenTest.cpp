@@ -4,6 +4,8 @@
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Town.h"
+#include "Vans.h"
 #include "engine/render/GltfImport.h"
 #include "engine/render/Material.h"
 #include "support/TestSupport.h"
@@ -26,6 +28,10 @@ std::vector<Named> AllModels() {
     std::vector<Named> out;
     for (const auto& k : CarKinds())
         out.push_back({"cars/" + k.file + ".glb", BuildCar(k), 1.6f});
+    for (const auto& v : VanKinds())
+        out.push_back({"vans/" + v.file + ".glb", BuildVan(v), 1.6f});
+    for (const auto& piece : TownPieces())
+        out.push_back({"town/" + piece.file + ".glb", piece.model, 1.2f});
     out.push_back({"cars/wheel.glb", BuildWheel(), 0});
     return out;
 }

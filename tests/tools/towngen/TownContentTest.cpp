@@ -23,7 +23,8 @@ namespace {
 
 std::filesystem::path Content() { return test::SourceDir() / "content"; }
 
-// A content folder with the project's build settings, the town, and one scene that places it.
+// A content folder with the project's build settings, the town and its models, and one scene that
+// places it.
 void WriteTownContent(const std::filesystem::path& dir) {
     Json build = Json::parse(test::ReadFile(Content() / "build.json"));
     build["scenes"] = Json::array({"scenes/town.json"});
@@ -33,6 +34,9 @@ void WriteTownContent(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "templates");
     std::filesystem::copy(Content() / "templates/town", dir / "templates/town",
                           std::filesystem::copy_options::recursive);
+    // The buildings' shared pieces.
+    std::filesystem::create_directories(dir / "models");
+    std::filesystem::copy(Content() / "models/town", dir / "models/town", std::filesystem::copy_options::recursive);
 }
 
 Vector3 ToVector(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }

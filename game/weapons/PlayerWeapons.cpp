@@ -1,0 +1,109 @@
+#include "game/weapons/PlayerWeapons.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/serialize/Fields.h"
+#include "game/fps/ArmouredGunController.h"
+#include "game/fps/ArmouredInputControl.h"
+#include "game/fps/ArmouredIronsights.h"
+#include "game/fps/ArmouredRigidbody.h"
+#include "game/weapons/ArmouredWeaponBehaviour.h"
+#include "game/weapons/ExplosiveObject.h"
+
+namespace game {
+
+CONVOY_REGISTER(PlayerWeapons)
+
+void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
+    t.Field("m_switcher", &PlayerWeapons::m_switcher);
+    t.Field("m_player", &PlayerWeapons::m_player);
+    t.Field("m_input", &PlayerWeapons::m_input);
+    t.Field("m_walker", &PlayerWeapons::m_walker);
+    t.Operation("SelectWeapon", &PlayerWeapons::SelectWeapon);
+}
+
+void PlayerWeapons::Awake() {
+    // The player's body is a sibling branch of the camera that holds the guns.
+    engine::GameObject& root = transform().root().gameObject();
+    if (!m_switcher) m_switcher = GetComponent<kits::weapons::WeaponSwitcher>();
+    if (!m_player) m_player = root.GetComponentInChildren<ArmouredGunController>(true);
+    if (!m_input) m_input = root.GetComponentInChildren<ArmouredInputControl>(true);
+    if (!m_walker) m_walker = root.GetComponentInChildren<ArmouredRigidbody>(true);
+    if (m_switcher && !m_switcher->playerObj) m_switcher->playerObj = &gameObject();
+}
+
+ArmouredWeaponBehaviour* PlayerWeapons::current() const {
+    engine::GameObject* w = m_switcher ? m_switcher->currentWeaponObject() : nullptr;
+    return w ? w->GetComponent<ArmouredWeaponBehaviour>() : nullptr;
+}
+
+void PlayerWeapons::SelectWeapon(int weaponNo) {
+    kits::weapons::WeaponSwitcher* s = m_switcher;
+    if (!s) return;
+    s->firstWeapon = weaponNo;
+    s->SelectWeapon(weaponNo);
+}
+
+engine::Component* PlayerWeapons::PrepareRocket(int index) {
+    kits::weapons::WeaponSwitcher* s = m_switcher;
+    engine::GameObject* launcher =
+        s && index >= 0 && index < s->weaponCount() ? s->weaponOrder[static_cast<size_t>(index)].get() : nullptr;
+    RocketConfig* rocket = launcher ? launcher->GetComponent<RocketConfig>() : nullptr;
+    if (!rocket) {
+        engine::Log::Warning("PlayerWeapons: weapon ", index, " has no rocket configuration");
+        return nullptr;
+    }
+    rocket->prevWeapon = 0;
+    rocket->ShowRocket();
+    return rocket;
+}
+
+void PlayerWeapons::SetCrouchHold(bool hold) {
+    if (ArmouredInputControl* in = m_input) in->crouchHold = hold;
+}
+
+void PlayerWeapons::OnWeaponSelected(engine::GameObject* weapon, int) {
+    ArmouredWeaponBehaviour* w = weapon ? weapon->GetComponent<ArmouredWeaponBehaviour>() : nullptr;
+    if (!w) return;
+    if (ArmouredGunController* p = m_player) {
+        p->WeaponBehaviorComponent = w;
+        w->playerObj = &p->gameObject();
+    }
+    if (ArmouredRigidbody* walker = m_walker) {
+        walker->WeaponBehaviorComponent = w;
+        if (walker->CameraObj) w->mainCamTransform = &walker->CameraObj->transform();
+        if (walker->capsule()) w->capsule = walker->capsule();
+    }
+    for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
+        sights->WeaponBehaviorComponent = w;
+}
+
+void PlayerWeapons::Update() {
+    ArmouredWeaponBehaviour* w = current();
+    if (!w) return;
+    ArmouredWeaponBehaviour::Controls c;
+    if (const ArmouredInputControl* in = m_input) {
+        c.fireHold = in->fireHold;
+        c.reloadPress = in->reloadPress;
+        c.fireModePress = in->fireModePress || in->xboxDpadUpPress;
+        c.meleePress = in->meleePress;
+    }
+    if (const ArmouredGunController* p = m_player) {
+        c.zoomed = p->zoomed;
+        c.canBackstab = p->canBackstab;
+        c.hideWeapon = p->hitPoints < 1.0f;
+    }
+    if (const ArmouredRigidbody* walker = m_walker) {
+        c.sprinting = walker->sprintActive;
+        c.crouched = walker->crouched;
+        c.moving = walker->moving;
+        c.hideWeapon = c.hideWeapon || walker->hideWeapon;
+        c.underWater = walker->holdingBreath;
+    }
+    w->controls = c;
+    for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
+        sights->reloading = w->reloading;
+}
+
+} // namespace game

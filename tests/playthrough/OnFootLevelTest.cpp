@@ -1,0 +1,204 @@
+#include "Autopilot.h"
+#include "FootPilot.h"
+#include "app/host/Host.h"
+#include "app/host/Screenshot.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/serialize/ContentLibrary.h"
+#include "game/core/SceneController.h"
+#include "game/fps/ArmouredGunController.h"
+#include "game/missions/GameController.h"
+#include "game/missions/LevelsController.h"
+#include "game/missions/LevelsUIManager.h"
+#include "game/world/PlayerController.h"
+#include "support/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace playthrough {
+namespace {
+
+std::string ContentDir() { return (test::SourceDir() / "content").string(); }
+
+int GameplayIndex() {
+    engine::ContentLibrary library(ContentDir());
+    const auto& scenes = library.scenePaths();
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
+    return -1;
+}
+
+struct LevelRun {
+    std::vector<std::string> lines;
+    bool complete = false;
+    bool walked = false; // the on-foot player was the player at some point
+    float finishedAt = -1;
+    std::string where;
+
+    bool Has(const std::string& part) const {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Plays story level `level` from the gameplay scene; `steer` runs before every frame and works the
+// player's controls. With `screenshot`, frame `atFrame` (or the last) is written there.
+LevelRun Play(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot = {},
+         long long atFrame = -1) {
+    LevelRun r;
+    const int scene = GameplayIndex();
+    EXPECT_GE(scene, 0);
+    if (scene < 0) return r;
+    test::TempDir prefs;
+    app::Options options;
+    options.headless = true;
+    options.contentDir = ContentDir();
+    options.scene = scene;
+    options.prefsDir = prefs.path().string();
+    options.screenshotFile = screenshot;
+    options.screenshotFrame = atFrame;
+    int listener = engine::EventLog::AddListener([&](std::string_view line) {
+        r.lines.emplace_back(line);
+        if (line.find("LevelCompleteScreen = true") != std::string_view::npos) r.complete = true;
+    });
+    {
+        app::Session session(options);
+        session.BeforeFirstScene([level](engine::Engine&) {
+            auto* carried = engine::GameObject::Create("SceneController");
+            auto* sc = carried->AddComponent<game::SceneController>();
+            sc->currentLevel = level;
+            sc->mainMenuSceneNo = 1;
+        });
+        std::string error;
+        EXPECT_TRUE(session.Start(error)) << error;
+        app::ScreenshotTaker shot(session);
+        if (shot.wanted()) shot.UseOffscreenGl();
+        const double dt = 1.0 / 60.0;
+        session.Frame(dt);
+        auto* gc = game::GameController::instance.get();
+        auto* levels = gc ? gc->m_levelController.get() : nullptr;
+        for (int frame = 0; frame < static_cast<int>(seconds / dt); ++frame) {
+            const float now = engine::Time::TimeSinceLevelLoad();
+            if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
+            if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
+                r.walked = true;
+            steer(now);
+            shot.AfterFrame();
+            session.Frame(dt);
+            if (r.complete && r.finishedAt >= 0 && now > r.finishedAt + 3.0f) break;
+        }
+        if (r.finishedAt < 0 && gc && gc->m_playerController)
+            if (engine::GameObject* player = gc->m_playerController->m_player()) {
+                const engine::Vector3 p = player->transform().position();
+                engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
+                r.where = player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                          std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
+            }
+        engine::Input::ClearScripted();
+        EXPECT_TRUE(shot.Finish());
+    }
+    engine::EventLog::RemoveListener(listener);
+    return r;
+}
+
+std::string Tail(const LevelRun& r) {
+    std::string tail;
+    for (size_t i = r.lines.size() > 15 ? r.lines.size() - 15 : 0; i < r.lines.size(); ++i)
+        tail += "\n  " + r.lines[i];
+    return tail;
+}
+
+TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
+    Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
+    FootPilot walker;
+    LevelRun r = Play(4, 140.0f, [&](float) {
+        driver.Drive();
+        walker.Walk();
+    });
+    EXPECT_TRUE(r.walked) << "the player never got out of the van";
+    ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    EXPECT_TRUE(r.complete);
+    EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
+    std::printf("level 4: finished after %.1f s\n", r.finishedAt);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
+
+// Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
+// reward puts the player back on its feet with 200.
+TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
+    Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
+    float onFootAt = -1.0f;
+    bool shot = false, rewarded = false;
+    game::ArmouredGunController* player = nullptr;
+    LevelRun r = Play(4, 45.0f, [&](float) {
+        // The offer pauses the game: this player's clock is the real one.
+        const float now = engine::Time::UnscaledTime();
+        driver.Drive();
+        game::GameController* gc = game::GameController::instance;
+        if (!gc || !gc->m_playerController || !gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS)) return;
+        if (onFootAt < 0) onFootAt = now;
+        engine::GameObject* body = game::PlayerController::FirstPersonPlayerObject(*gc->m_playerController->current());
+        player = body ? body->GetComponent<game::ArmouredGunController>() : nullptr;
+        if (!player) return;
+        if (!shot && now > onFootAt + 1.0f) {
+            player->ApplyDamage(player->hitPoints + 5.0f);
+            shot = true;
+        }
+        if (shot && !rewarded && now > onFootAt + 6.0f) {
+            EXPECT_FALSE(player->alive());
+            if (game::LevelsUIManager* ui = game::LevelsUIManager::instance) ui->GetHealthReward();
+            rewarded = true;
+            EXPECT_EQ(player->hitPoints, 200.0f);
+        }
+    });
+    ASSERT_TRUE(shot) << Tail(r);
+    EXPECT_TRUE(r.Has("player died")) << Tail(r);
+    EXPECT_TRUE(r.Has("BulletRewardedVideoScreen = true")) << Tail(r);
+    EXPECT_TRUE(r.Has("health 200 of 130")) << Tail(r);
+}
+
+// Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the
+// sights. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, OnFootViewAndAiming) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    auto steering = [](bool aim) {
+        auto driver = std::make_shared<Autopilot>(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
+        auto walker = std::make_shared<FootPilot>();
+        auto onFootSince = std::make_shared<float>(-1.0f);
+        return [=](float now) {
+            driver->Drive();
+            game::GameController* gc = game::GameController::instance;
+            const bool onFoot = gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS);
+            if (onFoot && *onFootSince < 0) *onFootSince = now;
+            // A look around the forecourt first, then on toward the door.
+            if (onFoot && now < *onFootSince + 1.5f) return;
+            walker->Walk();
+            engine::Input::SetButton("Zoom", aim && onFoot);
+        };
+    };
+    // Find when the player is on foot, then take the frames a moment later.
+    LevelRun first = Play(4, 60.0f, steering(false));
+    long long onFootFrame = -1;
+    for (size_t i = 0; i < first.lines.size() && onFootFrame < 0; ++i)
+        if (first.lines[i].find("active Players/FPS Player = true") != std::string::npos) onFootFrame = static_cast<long long>(i);
+    ASSERT_TRUE(first.walked);
+    (void)onFootFrame;
+    const long long frame = static_cast<long long>((first.finishedAt - 3.0f) * 60.0f);
+    Play(4, 60.0f, steering(false), std::string(dir) + "/on-foot-view.png", frame);
+    Play(4, 60.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", frame);
+}
+
+} // namespace
+} // namespace playthrough
