@@ -6,9 +6,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/serialize/ReadContext.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
 #include "game/world/MyVehicleController.h"
@@ -85,6 +87,7 @@ struct Game {
         session->BeforeFirstScene([this](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
             e.AddSystem<NavStart>(nav);
+            engine::NavSystem::Get(); // the crowd steps between the two nav markers
             auto* carried = engine::GameObject::Create("SceneController");
             carried->AddComponent<game::SceneController>()->currentLevel = 1;
         });
@@ -94,6 +97,17 @@ struct Game {
         if (GameplayIndex() < 0 || !session->Start(error)) return false;
         session->engine().AddSystem<PhysicsStop>(physics);
         session->engine().AddSystem<NavStop>(nav);
+        return true;
+    }
+    // Starts the scene and plays its first `frames` frames at 60 Hz; marks the benchmark skipped
+    // when the scene does not load.
+    bool StartAndPlay(benchmark::State& state, int frames) {
+        if (!Start()) {
+            state.SkipWithError("the gameplay scene does not load");
+            return false;
+        }
+        for (int i = 0; i < frames; ++i)
+            session->Frame(1.0 / 60.0);
         return true;
     }
     ~Game() {
@@ -120,13 +134,8 @@ BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DrivingFrame(benchmark::State& state) {
     Game game("convoy-bench-frame");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
+    if (!game.StartAndPlay(state, 60)) return;
     const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 60; ++i)
-        game.session->Frame(dt);
     game::PlayerController* players = game::GameController::instance->m_playerController;
     engine::GameObject* van = players ? players->m_player() : nullptr;
     game::MyVehicleController* controls = game::MyVehicleController::instance;
@@ -192,24 +201,25 @@ void BM_DrivingRenderList(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingRenderList)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The shares of physics and of the navigation crowd over the frames timed since `begin`.
-void Shares(benchmark::State& state, const Game& game, Clock::time_point begin, long frames) {
-    const double total = std::chrono::duration<double>(Clock::now() - begin).count();
-    state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
-    state.counters["nav_share"] = total > 0 ? game.nav.seconds / total : 0;
+// Times one 60-Hz frame per iteration; reports the milliseconds a frame spends in the physics step
+// and in the navigation crowd's step (the frame's own cost is the benchmark's CPU time).
+void TimeFrames(benchmark::State& state, Game& game) {
+    long frames = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    for (auto _ : state) {
+        game.session->Frame(1.0 / 60.0);
+        ++frames;
+    }
+    state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
     state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
 }
 
-// A frame of the convoy under way: the armoured van on its route, the robbers' cars chasing it
-// and their gunmen firing (the town's traffic is off, as in a battle).
+// A frame of the convoy under way: the armoured van on its route, six robbers' cars chasing it
+// (the scene's three and three more of the same kinds) and their gunmen firing (the town's traffic
+// is off, as in a battle).
 void BM_ConvoyFrame(benchmark::State& state) {
     Game game("convoy-bench-convoy");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
-    const double dt = 1.0 / 60.0;
-    game.session->Frame(dt);
+    if (!game.StartAndPlay(state, 1)) return;
     auto* gc = game::GameController::instance.get();
     engine::GameObject* van = gc->m_playerController->m_player();
     auto* hand = van ? van->GetComponent<game::VanController>() : nullptr;
@@ -218,42 +228,34 @@ void BM_ConvoyFrame(benchmark::State& state) {
         return;
     }
     if (gc->Traffic) gc->Traffic->SetActive(false);
+    if (engine::Transform* robbers = hand->m_armouredVanController->enemyParent) {
+        std::vector<std::string> errors;
+        engine::ContentLibrary* library = engine::ContentLibrary::Current();
+        engine::ReadContext ctx("convoy bench", &errors, library);
+        const char* kinds[] = {"sedan", "pickup", "suv"};
+        for (int i = 0; i < 3 && library; ++i) {
+            engine::Template car = library->LoadTemplate(std::string("templates/convoy/robber-") + kinds[i] + ".json", ctx);
+            if (engine::GameObject* extra = engine::Instantiate(car, robbers))
+                extra->transform().SetLocalPosition({i % 2 ? -2.5f : 2.5f, -0.85f, -58.0f - 12.0f * i});
+        }
+    }
     engine::Transform* tenth = gc->VanWaypointManager->transform().GetChild(9);
     van->transform().SetPositionAndRotation(tenth->position() + engine::Vector3(0, 1, -4), tenth->rotation());
     hand->m_armouredVanController->nextPoint = 9;
     hand->ActivateAIVehicle();
     hand->m_armouredVanController->StartAttack();
     for (int i = 0; i < 60 * 5; ++i) // under way, the gunmen firing
-        game.session->Frame(dt);
-    long frames = 0;
-    game.physics.seconds = game.nav.seconds = 0;
-    const auto begin = Clock::now();
-    for (auto _ : state) {
-        game.session->Frame(dt);
-        ++frames;
-    }
-    Shares(state, game, begin, frames);
+        game.session->Frame(1.0 / 60.0);
+    TimeFrames(state, game);
+    state.counters["robbers"] = static_cast<double>(hand->m_armouredVanController->enemyAgents.size());
 }
 BENCHMARK(BM_ConvoyFrame)->Unit(benchmark::kMillisecond);
 
 // A frame of level 1 with all the town's traffic driving its loops.
 void BM_TrafficFrame(benchmark::State& state) {
     Game game("convoy-bench-traffic");
-    if (!game.Start()) {
-        state.SkipWithError("the gameplay scene does not load");
-        return;
-    }
-    const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 60; ++i)
-        game.session->Frame(dt);
-    long frames = 0;
-    game.physics.seconds = game.nav.seconds = 0;
-    const auto begin = Clock::now();
-    for (auto _ : state) {
-        game.session->Frame(dt);
-        ++frames;
-    }
-    Shares(state, game, begin, frames);
+    if (!game.StartAndPlay(state, 60)) return;
+    TimeFrames(state, game);
 }
 BENCHMARK(BM_TrafficFrame)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,9 @@ inline constexpr std::string_view SoundVolume = "SoundVolume";
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 // int: the sun's shadows, 0 = off, 1 = low, 2 = high; absent means high.
 inline constexpr std::string_view ShadowQuality = "ShadowQuality";
+// Free mode's best: the highest wave reached, and the most robbers put down in one play.
+inline constexpr std::string_view FreeModeBestWave = "FreeModeBestWave";
+inline constexpr std::string_view FreeModeBestKills = "FreeModeBestKills";
 
 // int 0-3: stars of the last completion of `level` (overwritten, also with fewer).
 inline std::string StarLevel(int level) { return "StarLevel" + std::to_string(level); }

@@ -78,6 +78,9 @@ void ArmouredVanController::Start() {
     if (engine::Transform* parent = enemyParent)
         for (engine::Transform* child : parent->children())
             if (auto* a = child->gameObject().GetComponent<engine::NavMeshAgent>()) enemyAgents.emplace_back(a);
+    if (enemyAgents.empty())
+        engine::Log::Warning("ArmouredVanController on '", gameObject().Path(),
+                             "': no robbers' cars under enemyParent; the battle ends as it starts");
     const int count = WaypointCount();
     if (count == 0)
         engine::Log::Warning("ArmouredVanController on '", gameObject().Path(),
@@ -166,6 +169,14 @@ void ArmouredVanController::MoveOnWaypoints() {
         engine::NavMeshAgent* robber = enemyAgents[i];
         if (!robber || robber->gameObject().activeInHierarchy()) ChangeEnemyDestination(i);
     }
+    // A battle without robbers (content that gave it none) is won at once instead of never.
+    if (enemyAgents.empty()) AllEnemiesDown();
+}
+
+void ArmouredVanController::AllEnemiesDown() {
+    if (allDown_) return;
+    allDown_ = true;
+    if (LevelsUIManager* ui = m_levelUIManager) ui->EnableBlinkPanel();
 }
 
 void ArmouredVanController::ChangeEnemyDestination(int enemyIndex) {
@@ -180,10 +191,7 @@ void ArmouredVanController::ChangeEnemyDestination(int enemyIndex) {
     if (robber) robber->Stop();
     enemyAgents.erase(enemyAgents.begin() + enemyIndex);
     RestaggerEnemies();
-    if (enemyAgents.empty() && !allDown_) {
-        allDown_ = true;
-        if (LevelsUIManager* ui = m_levelUIManager) ui->EnableBlinkPanel();
-    }
+    if (enemyAgents.empty()) AllEnemiesDown();
 }
 
 void ArmouredVanController::RestaggerEnemies() {

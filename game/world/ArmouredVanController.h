@@ -69,6 +69,7 @@ private:
     engine::Sequence Move();
     engine::Sequence activateFPSPlayer();
     void RestaggerEnemies();
+    void AllEnemiesDown();
     engine::Transform* Waypoint(int index) const;
 
     bool allDown_ = false;

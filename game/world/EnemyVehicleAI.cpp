@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/serialize/Fields.h"
+#include "engine/physics/Collision.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/weapons/ExplosiveObject.h"
 #include "game/world/PlayerHits.h"
 
 #include <limits>
@@ -97,6 +99,11 @@ void EnemyVehicleAI::Update() {
     if (knockedOut_) return;
     // The agent turns the car along its path; targetRotation only records where it means to go.
     if (chasing_) FollowPlayer();
+}
+
+void EnemyVehicleAI::OnCollisionEnter(const engine::Collision& collision) {
+    if (engine::GameObject* other = collision.gameObject)
+        if (auto* explosive = other->GetComponent<ExplosiveObject>()) explosive->isGrenade = false;
 }
 
 void EnemyVehicleAI::ApplyDamage() {

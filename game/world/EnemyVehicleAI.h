@@ -37,6 +37,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // A grenade that bounces off the car goes off as an explosive, not as a thrown grenade.
+    void OnCollisionEnter(const engine::Collision& collision) override;
 
     static void Reflect(engine::TypeBuilder<EnemyVehicleAI>& t);
 

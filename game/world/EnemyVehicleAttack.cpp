@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/serialize/Fields.h"
 #include "game/audio/SoundManager.h"
+#include "game/weapons/ArmouredWeaponEffects.h"
 #include "game/world/PlayerHits.h"
 #include "kits/weapons/Damage.h"
 
@@ -19,6 +20,7 @@ CONVOY_REGISTER(EnemyVehicleAttack)
 
 void EnemyVehicleAttack::Reflect(engine::TypeBuilder<EnemyVehicleAttack>& t) {
     using A = EnemyVehicleAttack;
+    t.Field("WeaponEffectsComponent", &A::WeaponEffectsComponent);
     t.Field("playerObj", &A::playerObj);
     t.Field("myTransform", &A::myTransform);
     t.Field("targetPos", &A::targetPos);
@@ -54,7 +56,7 @@ void EnemyVehicleAttack::Reflect(engine::TypeBuilder<EnemyVehicleAttack>& t) {
 void EnemyVehicleAttack::OnEnable() {
     myTransform = &transform();
     if (engine::Renderer* flash = muzzleFlash) muzzleFlashTransform = &flash->transform();
-    playerObj = PlayerHits::Target();
+    TakeAim(PlayerHits::Target());
     aSource = GetComponent<engine::AudioSource>();
     // The first shot is not held back.
     shootStartTime = -2 * fireRate;
@@ -63,7 +65,7 @@ void EnemyVehicleAttack::OnEnable() {
 void EnemyVehicleAttack::Update() {
     if (!target) {
         engine::GameObject* player = PlayerHits::Target();
-        playerObj = player;
+        TakeAim(player);
         target = player ? &player->transform() : nullptr;
         return;
     }
@@ -80,6 +82,13 @@ void EnemyVehicleAttack::Update() {
         doneShooting = true;
         randBurstState = false;
     }
+}
+
+void EnemyVehicleAttack::TakeAim(engine::GameObject* player) {
+    playerObj = player;
+    if (!player) return;
+    WeaponEffectsComponent = player->GetComponent<ArmouredWeaponEffects>();
+    if (!WeaponEffectsComponent) WeaponEffectsComponent = player->GetComponentInParent<ArmouredWeaponEffects>();
 }
 
 void EnemyVehicleAttack::Fire() {
@@ -108,7 +117,12 @@ void EnemyVehicleAttack::FireOneShot() {
         damageAmt = std::uniform_real_distribution<float>(damage, 2 * damage)(random_);
         engine::GameObject& struck = hit.collider->gameObject();
         const int layer = struck.layer();
-        if (layer == kits::weapons::layers::PlayerBody || layer == kits::weapons::layers::PlayerAsTarget) {
+        const bool player = layer == kits::weapons::layers::PlayerBody || layer == kits::weapons::layers::PlayerAsTarget;
+        // Where a bullet lands shows, except on the player, who feels it instead.
+        if (!player)
+            if (ArmouredWeaponEffects* effects = WeaponEffectsComponent)
+                effects->ImpactEffects(hit.collider, hit.point, true, isMeleeAttack, hit.normal);
+        if (player) {
             PlayerHits::Damage(struck, damageAmt, &transform(), isMeleeAttack);
         } else {
             // Whatever else stands in the line takes the bullet by the weapons' layer rules.

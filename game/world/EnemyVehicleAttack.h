@@ -14,6 +14,8 @@ class Renderer;
 
 namespace game {
 
+class ArmouredWeaponEffects;
+
 // The gunman of a robbers' car (or any armed robber): fires bursts at the player along a straight
 // line of fire, one shot every fireRate seconds, each with its muzzle flash and sound. Walls and
 // cars in the line (searchMask) take the bullet instead. Switched on by the convoy battle 3 s after
@@ -21,6 +23,8 @@ namespace game {
 class EnemyVehicleAttack : public engine::Behaviour {
     CONVOY_COMPONENT(EnemyVehicleAttack, engine::Behaviour)
 public:
+    // The player's shot effects, which show where the robbers' bullets land too.
+    engine::Ref<ArmouredWeaponEffects> WeaponEffectsComponent;
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::Transform> myTransform;
     engine::Vector3 targetPos;
@@ -63,6 +67,7 @@ private:
     void Fire();
     void FireOneShot();
     void PlayShotSound();
+    void TakeAim(engine::GameObject* player);
 
     std::mt19937 random_{std::random_device{}()};
 };

@@ -6,6 +6,8 @@
 #include "engine/serialize/Fields.h"
 #include "kits/waypoints/WaypointMover.h"
 
+#include <algorithm>
+
 namespace game {
 
 CONVOY_REGISTER(TrafficController)
@@ -22,12 +24,41 @@ void TrafficController::PauseMover(float seconds) {
     if (auto* mover = GetComponent<kits::waypoints::WaypointMover>()) mover->Pause(seconds);
 }
 
+void TrafficController::OnEnable() {
+    blockers_.clear();
+    if (auto* mover = GetComponent<kits::waypoints::WaypointMover>()) mover->Resume();
+}
+
+bool TrafficController::ForgetVanished() {
+    const size_t before = blockers_.size();
+    blockers_.erase(std::remove_if(blockers_.begin(), blockers_.end(),
+                                   [](const engine::Ref<engine::Collider>& c) {
+                                       return !c || !c->IsActiveAndEnabled();
+                                   }),
+                    blockers_.end());
+    return blockers_.size() != before;
+}
+
+void TrafficController::Update() {
+    // Something in front that is switched off or removed never leaves the zone: it goes here.
+    if (ForgetVanished() && blockers_.empty()) PauseMover(ResumeAfter);
+}
+
 void TrafficController::OnTriggerEnter(engine::Collider& other) {
-    if (Blocks(other)) PauseMover(0);
+    if (!Blocks(other)) return;
+    auto same = [&other](const engine::Ref<engine::Collider>& c) { return c.get() == &other; };
+    if (std::none_of(blockers_.begin(), blockers_.end(), same)) blockers_.emplace_back(&other);
+    PauseMover(0);
 }
 
 void TrafficController::OnTriggerExit(engine::Collider& other) {
-    if (Blocks(other)) PauseMover(ResumeAfter);
+    if (!Blocks(other)) return;
+    blockers_.erase(std::remove_if(blockers_.begin(), blockers_.end(),
+                                   [&other](const engine::Ref<engine::Collider>& c) { return c.get() == &other; }),
+                    blockers_.end());
+    ForgetVanished();
+    // It drives on 10 s after the last of them has gone; each leaving one restarts the wait.
+    PauseMover(blockers_.empty() ? ResumeAfter : 0);
 }
 
 } // namespace game

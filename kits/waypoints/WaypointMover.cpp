@@ -6,6 +6,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/serialize/Fields.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kits::waypoints {
@@ -79,7 +80,16 @@ void WaypointMover::Update() {
     engine::NavMeshAgent* agent = Agent();
     if (count == 0 || !agent || finished_ || currentWaypoint < 0) return;
     if (currentWaypoint >= count) currentWaypoint = count - 1; // the route lost waypoints
-    if (agent->hasPath() && agent->remainingDistance() > reachDistance) return;
+    // A reach of 0 could never be met by an agent that stops at its destination.
+    const float reach = std::max(reachDistance, MinimumReach);
+    if (agent->hasPath()) {
+        if (agent->remainingDistance() > reach) return;
+    } else if (engine::Vector3::Distance(transform().position(), route->GetChild(currentWaypoint)->position()) >
+               reach + agent->baseOffset) {
+        // The agent lost its path (its object was switched off and on again): the same waypoint again.
+        HeadFor(currentWaypoint);
+        return;
+    }
     if (agent->pathPending() || !agent->isOnNavMesh()) return;
     int next = currentWaypoint + 1;
     if (next >= count) {

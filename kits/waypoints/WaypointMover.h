@@ -17,6 +17,7 @@ public:
     bool loop = true;
     // Path length left at which the waypoint ahead counts as reached and the next one is taken.
     float reachDistance = 3.0f;
+    static constexpr float MinimumReach = 0.5f;
     // The waypoint being driven to; -1 before the first one is chosen.
     int currentWaypoint = -1;
 

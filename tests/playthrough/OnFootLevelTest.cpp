@@ -1,5 +1,6 @@
 #include "Autopilot.h"
 #include "FootPilot.h"
+#include "ShooterPilot.h"
 #include "app/host/Host.h"
 #include "app/host/Screenshot.h"
 #include "engine/core/EventLog.h"
@@ -129,6 +130,23 @@ TEST(OnFootLevel, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
     std::printf("level 4: finished after %.1f s\n", r.finishedAt);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
+
+// Level 5: on foot at the bank door against four robbers; a bot that only turns the look toward
+// the robbers it sees and holds the fire button stops them all.
+TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
+    ShooterPilot shooter;
+    LevelRun r = Play(5, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 5 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    EXPECT_TRUE(r.complete);
+    int down = 0;
+    for (const auto& l : r.lines)
+        down += l.find("robber down") != std::string::npos;
+    EXPECT_EQ(down, 4) << Tail(r);
+    std::printf("level 5: finished after %.1f s\n", r.finishedAt);
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());

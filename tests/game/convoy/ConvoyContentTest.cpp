@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/ui/Button.h"
 #include "game/missions/GameController.h"
 #include "game/world/ArmouredVanController.h"
 #include "game/world/EnemyVehicleAttack.h"
@@ -65,7 +66,14 @@ TEST(ConvoyContent, TheArmouredVanTakesOverAndDrivesTheRouteWithTheRobbersBehind
     EXPECT_EQ(convoy.WaypointCount(), 48);
     ASSERT_EQ(convoy.enemyAgents.size(), 3u);
 
-    convoy.StartAttack();
+    // The robbers-attack pop-up is up; its button starts the attack.
+    GameObject* popUp = GameObject::Find("LevelsUI/AttackPopUp");
+    ASSERT_TRUE(popUp);
+    GameObject* fight = GameObject::Find("LevelsUI/AttackPopUp/Fight");
+    ASSERT_TRUE(fight);
+    fight->GetComponent<Button>()->Press();
+    engine.RunFrames(1);
+    EXPECT_FALSE(popUp->activeInHierarchy());
     const int first = convoy.currentWaypointIndex;
     int passed = 0, last = first;
     for (int frame = 0; frame < 60 * 40; ++frame) {

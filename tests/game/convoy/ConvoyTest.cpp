@@ -2,6 +2,8 @@
 #include "TestPlayerHealth.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/fps/ArmouredRigidbody.h"
 #include "game/missions/DrivingTaskController.h"
 #include "game/missions/GameController.h"
 #include "game/world/ArmouredVanController.h"
@@ -79,6 +81,25 @@ TEST_F(Convoy, HandOverPutsTheArmouredVanAtTheDrivenVansSpotAndTheShooterOnItsRo
     EXPECT_LT(Vector3::Distance(riderBody->transform().position(), roofPoint->transform().position()), 0.01f);
 }
 
+TEST_F(Convoy, AShooterWithAMovementBodyRidesTheRoofWithItsCamera) {
+    // The rider as the on-foot player is made: a movement body with its camera beside it.
+    GameObject* camera = Create("Rider Camera", rider);
+    camera->transform().SetLocalScale({2, 2, 2});
+    auto* body = riderBody->AddComponent<Rigidbody>();
+    auto* walker = riderBody->AddComponent<game::ArmouredRigidbody>();
+    walker->CameraObj = camera;
+    HandOverAndAttack();
+    Seconds(1.2);
+    EXPECT_EQ(convoy->m_fpsRigidbodyWalker.get(), walker);
+    EXPECT_EQ(riderBody->transform().parent(), &roofMount->transform());
+    EXPECT_EQ(camera->transform().parent(), &roofMount->transform());
+    EXPECT_EQ(camera->transform().localScale(), Vector3::One());
+    EXPECT_TRUE(HasAny(body->constraints(), RigidbodyConstraints::FreezePosition));
+    Seconds(2);
+    EXPECT_LT(Vector3::Distance(riderBody->transform().position(), roofPoint->transform().position()), 0.05f)
+        << "it stays on the roof while the van drives";
+}
+
 TEST_F(Convoy, DrivenVanRecordsTheNearerWaypointItPasses) {
     AddBattleTask(100);
     Start();
@@ -118,6 +139,17 @@ TEST_F(Convoy, RobbersStopAtStaggeredDistancesClosedUpAsEachDies) {
     Seconds(3);
     EXPECT_EQ(blinkShown->shown, 1);
     EXPECT_TRUE(aiVan->activeInHierarchy()) << "the van drives on";
+}
+
+TEST_F(Convoy, ABattleWithoutRobbersEndsInsteadOfWaitingForEver) {
+    for (GameObject* r : robbers)
+        r->transform().SetParent(nullptr);
+    HandOverAndAttack();
+    Seconds(0.5);
+    EXPECT_EQ(blinkShown->shown, 1);
+    blinkPanel->SetActive(false);
+    Seconds(2);
+    EXPECT_EQ(blinkShown->shown, 1);
 }
 
 TEST_F(Convoy, ARobberRemovedFromTheSceneCountsAsDead) {

@@ -7,13 +7,19 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/world/EnemyVehicleAI.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/fps/ArmouredGunController.h"
+#include "game/weapons/ExplosiveObject.h"
+#include "game/weapons/ArmouredWeaponEffects.h"
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleAttack.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/weapons/Damage.h"
 
 #include <cmath>
+#include <set>
 
 using namespace engine;
 
@@ -76,8 +82,30 @@ INSTANTIATE_TEST_SUITE_P(
         BurstCase{"LongFrames", 0.25, 12, {1, 2, 3, 5, 6, 7, 9, 10, 11, 13}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Gunman, RandomExtraShotsLengthenABurstByLessThanTheirBound) {
+    gun->burstShots = 2;
+    gun->randomShots = 3;
+    const double dt = 0.25; // a shot every frame, so a burst is a run of frames with a shot
+    engine_.RunFrames(400, dt);
+    std::vector<int> bursts{1};
+    for (size_t i = 1; i < health->hitTimes.size(); ++i) {
+        if (health->hitTimes[i] - health->hitTimes[i - 1] < 1.5 * dt)
+            ++bursts.back();
+        else
+            bursts.push_back(1);
+    }
+    bursts.pop_back(); // the run may end inside a burst
+    ASSERT_GT(bursts.size(), 30u);
+    std::set<int> lengths(bursts.begin(), bursts.end());
+    EXPECT_EQ(*lengths.begin(), 2);
+    EXPECT_EQ(*lengths.rbegin(), 4);
+}
+
 TEST_F(Gunman, AWallInTheLineTakesTheShots) {
     Box("Wall", {0, 1, 10}, {6, 4, 0.5f}, 0);
+    // With the player's shot effects in place, which the bullets that hit the wall go through.
+    player->AddComponent<game::ArmouredWeaponEffects>();
+    gun->WeaponEffectsComponent = player->GetComponent<game::ArmouredWeaponEffects>();
     engine_.RunFor(2);
     EXPECT_GT(gun->shootStartTime, 0.0f) << "it kept firing";
     EXPECT_TRUE(health->hits.empty());
@@ -210,6 +238,24 @@ TEST_F(RobberCar, HearsThePlayerAtItsNextCheckChasesAndRunsThePlayerOverOnce) {
     EXPECT_TRUE(ai->isChasing());
     EXPECT_LT(FlatDistance(agent->destination(), player->transform().position()), 1.0f);
     EXPECT_EQ(health->hits.size(), 1u);
+}
+
+TEST_F(RobberCar, AGrenadeThatHitsTheCarGoesOffAsAnExplosive) {
+    player->transform().SetPosition({55, 0, 55});
+    GameObject* car = &agent->gameObject();
+    car->AddComponent<BoxCollider>()->SetSize({2, 1.5f, 4.5f});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    engine_.RunFor(0.2);
+    agent->Stop(); // it waits where the grenade falls
+    engine_.RunFor(2);
+    GameObject* grenade = GameObject::Create("Grenade");
+    grenade->transform().SetPosition(car->transform().position() + Vector3(0, 3, 0));
+    grenade->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    grenade->AddComponent<Rigidbody>();
+    auto* explosive = grenade->AddComponent<game::ExplosiveObject>();
+    ASSERT_TRUE(explosive->isGrenade);
+    engine_.RunFor(1.5);
+    EXPECT_FALSE(explosive->isGrenade);
 }
 
 TEST_F(RobberCar, KnockedOutItStopsForGood) {

@@ -93,6 +93,44 @@ TEST_F(Traffic, StopsForThePlayerInFrontAndDrivesOnTenSecondsAfterThePlayerSteps
     EXPECT_GT(MovedOver(leader, 2), 2.0f);
 }
 
+TEST_F(Traffic, SwitchedOffAndOnAgainItDrivesOnWhenNothingIsInFront) {
+    GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+    engine_.RunFor(8);
+    ASSERT_TRUE(leader->isPaused());
+    // The traffic is switched off for a battle; meanwhile the player goes.
+    leader->gameObject().SetActive(false);
+    player->transform().SetPosition({-15, 1, 40});
+    engine_.RunFor(2);
+    leader->gameObject().SetActive(true);
+    EXPECT_GT(MovedOver(leader, 2), 2.0f);
+}
+
+TEST_F(Traffic, WaitsForTheLastOfTwoInFront) {
+    GameObject* first = Box("Player", {-15, 1, 0.5f}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+    GameObject* second = Box("Player", {-15, 1, -0.5f}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+    engine_.RunFor(8);
+    ASSERT_TRUE(leader->isPaused());
+    first->transform().SetPosition({-15, 1, 40});
+    engine_.RunFor(12);
+    EXPECT_LT(MovedOver(leader, 1), 0.05f) << "the second one is still in front";
+    second->transform().SetPosition({-15, 1, -40});
+    engine_.RunFor(9.5);
+    EXPECT_LT(MovedOver(leader, 0.3), 0.05f);
+    engine_.RunFor(0.5);
+    EXPECT_GT(MovedOver(leader, 2), 2.0f);
+}
+
+TEST_F(Traffic, SomethingInFrontThatIsSwitchedOffCountsAsGone) {
+    GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+    engine_.RunFor(8);
+    ASSERT_TRUE(leader->isPaused());
+    player->SetActive(false); // the player got into a van, say
+    engine_.RunFor(9.5);
+    EXPECT_LT(MovedOver(leader, 0.3), 0.05f);
+    engine_.RunFor(0.5);
+    EXPECT_GT(MovedOver(leader, 2), 2.0f);
+}
+
 TEST_F(Traffic, ColliderOnAnotherLayerDoesNotStopIt) {
     Box("Litter", {-15, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, 0)->GetComponent<BoxCollider>()->SetIsTrigger(true);
     engine_.RunFor(5);

@@ -99,6 +99,29 @@ INSTANTIATE_TEST_SUITE_P(Pauses, MoverSecondPause,
                              // A timed pause ends a pause until told.
                              SecondCall{0, 2, 2, true}));
 
+TEST_F(Mover, SwitchedOffAndOnItHeadsOnForTheSameWaypoint) {
+    RunUntil([&] { return mover->currentWaypoint == 1; }, 20);
+    engine.RunFor(0.5);
+    const Vector3 target = route->transform().GetChild(1)->position();
+    agent->gameObject().SetActive(false);
+    engine.RunFor(1);
+    agent->gameObject().SetActive(true);
+    const float before = test::FlatDistance(Position(), target);
+    engine.RunFor(1);
+    EXPECT_EQ(mover->currentWaypoint, 1);
+    EXPECT_LT(test::FlatDistance(Position(), target), before - 2) << "it drives on towards it";
+}
+
+TEST_F(Mover, OnceThroughItStopsAtTheLastWaypoint) {
+    mover->loop = false;
+    EXPECT_TRUE(RunUntil([&] { return mover->finished(); }, 40));
+    EXPECT_EQ(mover->currentWaypoint, 3);
+    const Vector3 last = route->transform().GetChild(3)->position();
+    engine.RunFor(3);
+    EXPECT_LT(test::FlatDistance(Position(), last), 3.5f);
+    EXPECT_LT(MovedOver(2), 0.05f);
+}
+
 TEST_F(Mover, WithoutWaypointsItStaysPut) {
     GameObject* empty = GameObject::Create("Empty Route");
     NavMeshAgent* other = Car("Parked", {5, Floor, 5});
