@@ -16,8 +16,10 @@ if(CONVOY_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "CONVOY_FUZZ needs clang (libFuzzer); use the fuzz preset")
     endif()
-    # Coverage for libFuzzer in every library; only the fuzz programs link its main.
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # Coverage for libFuzzer in every library; only the fuzz programs link its main. Clang 14
+    # cannot assemble the function-type check's prologue data beside that coverage, so it is off.
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+    add_link_options(-fno-sanitize=function)
 endif()
 
 set(CONVOY_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -128,16 +129,15 @@ namespace {
 template <class WriteTo>
 void Set(std::string_view key, WriteTo&& write, const std::string& shown) {
     State& s = S();
+    bool saved;
     std::string failure;
     {
         std::lock_guard lock(s.mutex);
         PrefStore& st = Store(s);
-        if (!write(st)) {
-            if (!st.IsHeld(key)) return; // refused outright, with its own log line
-            failure = st.lastError();
-        }
+        saved = write(st);
+        if (!saved) failure = st.lastError();
     }
-    if (failure.empty())
+    if (saved)
         LogWrite(key, shown);
     else
         EventLog::Write("pref " + std::string(key) + " not saved (" + shown + "): " + failure);
@@ -150,6 +150,12 @@ void Prefs::SetInt(std::string_view key, int value) {
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) { // refused by the store, with its own log line; nothing to report
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        Store(s).SetFloat(key, value);
+        return;
+    }
     Set(
         key, [&](PrefStore& st) { return st.SetFloat(key, value); }, FormatFloat(value));
 }

@@ -1,11 +1,12 @@
 #include "game/weapons/WeaponTable.h"
 
 #include "engine/core/Log.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -74,17 +75,18 @@ struct Reader {
             return;
         }
         double d = v.get<double>();
-        T value = static_cast<T>(d);
         if constexpr (std::is_integral_v<T>)
-            if (d != static_cast<double>(value)) Problem(field, "expected a whole number");
-        if (value < lo || value > hi) {
-            T clamped = std::clamp(value, lo, hi);
+            if (d != std::trunc(d)) Problem(field, "expected a whole number");
+        // Range first, in doubles: converting a value the type cannot hold is undefined.
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
+            T clamped = d < static_cast<double>(lo) ? lo : hi;
             std::ostringstream s;
             s << d << " is out of range " << lo << ".." << hi << "; using " << clamped;
             Problem(field, s.str());
-            value = clamped;
+            out = clamped;
+            return;
         }
-        out = value;
+        out = static_cast<T>(d);
     }
     void Flag(const char* field, bool& out) {
         if (!j.contains(field)) return;
@@ -105,8 +107,13 @@ const char* const kKnown[] = {"name",        "shop",          "damage",         
 
 std::shared_ptr<WeaponTable> WeaponTable::Parse(const std::string& text, const std::string& path,
                                                 std::vector<std::string>& problems) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("weapons") || !doc["weapons"].is_array()) {
+    Json doc;
+    std::string reason;
+    if (!engine::ParseJson(text, doc, reason)) {
+        problems.push_back(path + ": " + reason);
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("weapons") || !doc["weapons"].is_array()) {
         problems.push_back(path + ": expected {\"weapons\": [...]}");
         return nullptr;
     }
@@ -164,15 +171,13 @@ std::shared_ptr<WeaponTable> WeaponTable::Load(const std::string& path, engine::
         if (auto cached = lib->FindAsset(key)) return std::static_pointer_cast<WeaponTable>(cached);
     std::filesystem::path file = lib ? lib->Resolve(path, &ctx) : std::filesystem::path(path);
     if (file.empty()) return nullptr;
-    std::ifstream in(file);
-    if (!in) {
-        ctx.Error("weapon table \"" + path + "\": cannot open " + file.string());
+    std::string text, reason;
+    if (!engine::ReadWholeFile(file, text, reason)) {
+        ctx.Error("weapon table \"" + path + "\": cannot read " + file.string() + ": " + reason);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> problems;
-    auto table = Parse(text.str(), path, problems);
+    auto table = Parse(text, path, problems);
     if (!table) {
         for (const auto& p : problems)
             ctx.Error(p);

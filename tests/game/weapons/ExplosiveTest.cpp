@@ -160,9 +160,11 @@ TEST_F(ExplosiveTest, ALevelExplosiveIsRemovedAfterItsBlast) {
 TEST_F(ExplosiveTest, ANonGrenadeGoesOffWhenSwitchedOn) {
     game::EnemyVehicleCharacterDamage* robber = Robber({3.5f, 0, 0});
     game::ExplosiveObject* rocket = Barrel({}, false);
+    Ref<GameObject> alive(&rocket->gameObject());
     rocket->gameObject().SetActive(true);
     Seconds(0.3);
-    EXPECT_TRUE(rocket->detonated);
+    // Once gone off it may already be removed with its blast: read it only while it is there.
+    EXPECT_TRUE(!alive || rocket->detonated);
     EXPECT_NEAR(Taken(robber), 100, 0.5f);
 }
 

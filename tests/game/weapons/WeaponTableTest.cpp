@@ -36,6 +36,19 @@ TEST(WeaponTable, BadValuesAreReportedOnceEachAndClamped) {
         EXPECT_NE(p.find("balance.json: weapon "), std::string::npos) << p;
 }
 
+TEST(WeaponTable, NumbersBeyondTheirTypeAreClampedOrRefused) {
+    std::vector<std::string> problems;
+    auto t = Parse(R"({"weapons": [{"name": "a", "damage": 1e12, "bulletsPerClip": -1e300}]})", problems);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_GT(t->Find("a")->damage, 0);
+    EXPECT_GT(t->Find("a")->bulletsPerClip, 0);
+    problems.clear();
+    EXPECT_FALSE(Parse(R"({"weapons": [{"name": "a", "damage": 1e999}]})", problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("number overflow"), std::string::npos) << problems[0];
+}
+
 TEST(WeaponTable, NotATableIsRefused) {
     std::vector<std::string> problems;
     EXPECT_FALSE(Parse("[1, 2]", problems));
@@ -73,7 +86,8 @@ TEST(WeaponTable, TheShippedTableHoldsTheShopsSixGunsInButtonOrder) {
         names.push_back(w->name);
     EXPECT_EQ(names, (std::vector<std::string>{"pistol", "mp5", "shotgun", "ak47", "m4", "sniper"}));
     EXPECT_TRUE(t->Find("rocket") && t->Find("grenade"));
-    EXPECT_LT(t->Find("shotgun")->bulletsToReload, t->Find("shotgun")->bulletsPerClip) << "loads shell by shell";
+    EXPECT_LT(t->Find("shotgun")->bulletsToReload, t->Find("shotgun")->bulletsPerClip)
+        << "loads shell by shell";
 }
 
 } // namespace
