@@ -22,8 +22,10 @@
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/ScreenName.h"
 #include "game/weapons/ArmouredWeaponBehaviour.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "kits/fps/KitPlayer.h"
+#include "kits/fps/NpcAI.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/PauseMenu.h"
 #include "kits/fps/ScreenFade.h"
@@ -397,9 +399,18 @@ void ArmouredGunController::UseRay() {
     const float reach = reachDistance + (walker ? walker->playerHeightMod : 0.0f);
     hit = {};
     if (engine::Physics::Raycast(from, along, hit, reach, rayMask)) {
-        // Backstabs need a character that can be stabbed; none exist on foot yet.
-        canBackstab = false;
         engine::GameObject* target = hit.collider ? &hit.collider->gameObject() : nullptr;
+        // A character under the ray: a blade may stab him from behind, an ally follows on use.
+        kits::fps::NpcAI* ai = target && target->layer() == NpcLayer ? target->GetComponentInParent<kits::fps::NpcAI>() : nullptr;
+        AIComponent = ai;
+        const auto* health = ai ? ai->GetComponent<EnemyVehicleCharacterDamage>() : nullptr;
+        canBackstab = ai && weapon->meleeSwingDelay > 0.0f && ai->IsBehind(transform().position()) &&
+                      (!health || health->hitPoints > 0);
+        if (ai && ai->enabled() && ai->factionNum == kits::fps::NpcAI::Ally && ai->followOnUse && pickUpBtnState && held) {
+            ai->CommandFollow(!ai->following);
+            pickUpBtnState = false;
+            if (walker) walker->cancelSprint = true;
+        }
         if (target && target->CompareTag("Usable")) {
             if (useButton) useButton->SetActive(true);
             if (pickUpBtnState && usePressTime - useReleaseTime < 0.4f && now < usePressTime + 0.4f &&

@@ -17,6 +17,7 @@ class Sprite;
 
 namespace kits::fps {
 class FirstPersonCamera;
+class NpcAI;
 class NpcRegistry;
 class PauseMenu;
 class ScreenFade;
@@ -45,6 +46,9 @@ public:
     engine::Ref<ArmouredWeaponBehaviour> WeaponBehaviorComponent;
     engine::Ref<engine::GameObject> NPCMgrObj;
     engine::Ref<kits::fps::NpcRegistry> NPCRegistryComponent;
+    // The character the use ray last met.
+    engine::Ref<kits::fps::NpcAI> AIComponent;
+    static constexpr int NpcLayer = 13;
     // The first-person camera: the gameplay scene's, else this one.
     engine::Ref<engine::GameObject> cameraObj;
 

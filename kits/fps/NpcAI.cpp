@@ -99,7 +99,7 @@ void NpcAI::SetCrouch(bool crouch) {
 }
 
 void NpcAI::Alert() {
-    if (state_ != State::Idle || factionNum != 1) return;
+    if (state_ != State::Idle || factionNum != Hostile) return;
     if (engine::Transform* who = target) lastSeenAt_ = who->position();
     state_ = State::Alerted;
     nextShotAt_ = engine::Time::Now() + reactionTime;
@@ -160,7 +160,7 @@ void NpcAI::Update() {
         Play(agent && agent->velocity().SqrMagnitude() > 0.5f ? "run" : "idle");
         return;
     }
-    if (factionNum != 1 || !who) return;
+    if (factionNum != Hostile || !who) return;
 
     const engine::Vector3 aimAt = who->position() + engine::Vector3{0, 1.2f, 0};
     const bool seen = CanSee(aimAt);

@@ -26,9 +26,10 @@ class NpcAI : public engine::Behaviour, public NpcFollower {
     CONVOY_COMPONENT(NpcAI, engine::Behaviour)
 public:
     static constexpr const char* CoverTag = "EnemyCrouchArea";
+    static constexpr int Ally = 1, Hostile = 2;
     enum class State { Idle = 0, Alerted = 1, Fighting = 2, Following = 3 };
 
-    int factionNum = 1;      // 1: hostile to the player; 2: on the player's side
+    int factionNum = 2;      // 1: on the player's side (follows on use); 2: hostile to the player
     bool followOnUse = false; // an ally that the use button makes follow
     bool following = false;
     engine::Ref<engine::Transform> target; // whom a hostile fights
