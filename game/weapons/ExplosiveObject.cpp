@@ -164,28 +164,19 @@ void ExplosiveObject::HitByLayer(engine::GameObject& target) {
     namespace w = kits::weapons;
     const float amount = explosionDamageAmt;
     const engine::Vector3 at = transform().position();
+    w::Damage blast;
+    blast.amount = amount;
+    blast.explosion = true;
+    blast.attackerPosition = at;
+    blast.attacker = &transform();
     switch (target.layer()) {
     case layer::Default: {
-        if (auto* b = target.GetComponent<w::BreakableObject>()) {
-            w::Damage d;
-            d.amount = amount;
-            d.explosion = true;
-            d.attackerPosition = at;
-            b->ApplyDamage(d);
-        } else if (auto* f = target.GetComponent<w::FallingObject>()) {
-            w::Damage d;
-            d.amount = amount;
-            d.explosion = true;
-            d.attackerPosition = at;
-            f->ApplyDamage(d);
-        } else if (auto* e = target.GetComponent<ExplosiveObject>()) {
-            e->ApplyDamage(amount); // chains: it goes off damageDelay later
-        } else if (auto* m = target.GetComponent<w::Mine>()) {
-            w::Damage d;
-            d.amount = amount;
-            d.explosion = true;
-            m->ApplyDamage(d);
-        }
+        // The first of these the object carries takes the blast; an explosive chains, going off
+        // damageDelay later.
+        if (auto* b = target.GetComponent<w::BreakableObject>()) b->ApplyDamage(blast);
+        else if (auto* f = target.GetComponent<w::FallingObject>()) f->ApplyDamage(blast);
+        else if (auto* e = target.GetComponent<ExplosiveObject>()) e->ApplyDamage(amount);
+        else if (auto* m = target.GetComponent<w::Mine>()) m->ApplyDamage(blast);
         break;
     }
     case layer::Vehicles:
@@ -197,15 +188,10 @@ void ExplosiveObject::HitByLayer(engine::GameObject& target) {
                 player->ApplyDamage(amount, nullptr, false);
         break;
     case layer::Characters: {
-        w::Damage d;
-        d.amount = amount;
-        d.attackerPosition = at;
-        d.attacker = &transform();
-        d.explosion = true;
-        if (auto* npc = target.GetComponent<w::NpcHealth>()) npc->ApplyDamage(d);
+        if (auto* npc = target.GetComponent<w::NpcHealth>()) npc->ApplyDamage(blast);
         if (auto* robber = target.GetComponent<EnemyVehicleCharacterDamage>())
             robber->ApplyDamage(amount, {}, at, &transform(), false, true, nullptr, 0);
-        if (auto* part = target.GetComponent<w::NpcBodyPart>()) part->ApplyDamage(d);
+        if (auto* part = target.GetComponent<w::NpcBodyPart>()) part->ApplyDamage(blast);
         if (auto* crash = target.GetComponent<CrashController>()) {
             if (ShootingTaskController* task = ShootingTaskController::Above(target)) task->RemoveEnemy(&target);
             crash->Crash();
