@@ -12,6 +12,7 @@
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
 #include "kits/fps/FirstPersonCamera.h"
+#include "kits/minimap/MiniMapItem.h"
 
 #include <cmath>
 #include <vector>
@@ -51,6 +52,7 @@ void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
     engine::Input::SetButton("Zoom", false);
     engine::Input::SetButton("Forward", false);
+    engine::Input::SetButton("Jump", false);
     engine::Input::SetAxis("Mouse X", 0.0f);
     engine::Input::SetAxis("Mouse Y", 0.0f);
     active_ = false;
@@ -106,16 +108,37 @@ void ShooterPilot::Fight() {
 
     auto* look = camera->GetComponent<kits::fps::FirstPersonCamera>();
     const float perUnit = look && look->sensitivity > 0.0f ? look->sensitivity : 1.0f;
+    if (acted.any) lastSawAt_ = now.at;
     if (!acted.any) {
-        // Nobody in view: look round for them.
-        engine::Input::SetAxis("Mouse X", maxDrag * 0.5f);
-        engine::Input::SetAxis("Mouse Y", 0.0f);
-        turns_.push_back({now.at, maxDrag * 0.5f * perUnit, 0.0f});
         engine::Input::SetButton("Fire", false);
         engine::Input::SetButton("Zoom", false);
-        engine::Input::SetButton("Forward", false);
+        // Nobody in view: look round for them; after a while, head for the nearest robber's mark on
+        // the minimap.
+        const engine::Vector3 at = view.position();
+        const kits::minimap::MiniMapItem* nearest = nullptr;
+        for (engine::GameObject* group : robbers)
+            for (auto* mark : group->GetComponentsInChildren<kits::minimap::MiniMapItem>())
+                if (!nearest || engine::Vector3::Distance(mark->transform().position(), at) <
+                                    engine::Vector3::Distance(nearest->transform().position(), at))
+                    nearest = mark;
+        float drag = maxDrag * 0.5f, bearing = 0;
+        bool walk = false;
+        if (now.at - lastSawAt_ > 5.0f && nearest && FootPilot::Bearing(*camera, nearest->transform().position(), bearing)) {
+            drag = engine::Mathf::Clamp(bearing * turnShare / perUnit, -maxDrag, maxDrag);
+            walk = std::fabs(bearing) < 30.0f;
+        }
+        engine::Input::SetAxis("Mouse X", drag);
+        engine::Input::SetAxis("Mouse Y", 0.0f);
+        turns_.push_back({now.at, drag * perUnit, 0.0f});
+        engine::Input::SetButton("Forward", walk);
+        const float moved = engine::Vector3::Distance(at, lastPosition_);
+        lastPosition_ = at;
+        stuckFor_ = walk && moved < 0.01f ? stuckFor_ + engine::Time::UnscaledDeltaTime() : 0.0f;
+        // Walked into a kerb or a step: hop up it.
+        engine::Input::SetButton("Jump", stuckFor_ > 0.6f);
         return;
     }
+    engine::Input::SetButton("Jump", false);
     float yaw = acted.yaw, pitch = acted.pitch;
     while (!turns_.empty() && turns_.front().at <= acted.at)
         turns_.pop_front();

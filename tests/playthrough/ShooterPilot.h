@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <deque>
 
 namespace playthrough {
@@ -8,8 +10,8 @@ namespace playthrough {
 // it, it turns the look toward the nearest to the crosshair (with a reaction delay, in drags of the
 // look axes) and holds the fire button while the crosshair is on him; the gun reloads by itself when
 // the clip runs dry. It aims down the sights while it has someone in view and walks closer to a
-// robber far away. With nobody in view it turns on the spot to look for them. Call Fight once
-// before every frame.
+// robber far away. With nobody in view it turns on the spot to look for them, and after a while
+// walks toward the nearest robber's mark on the minimap. Call Fight once before every frame.
 class ShooterPilot {
 public:
     void Fight();
@@ -36,6 +38,9 @@ private:
     std::deque<Turn> turns_;
     bool active_ = false;
     bool tap_ = false;
+    float lastSawAt_ = 0;
+    float stuckFor_ = 0;
+    engine::Vector3 lastPosition_;
 };
 
 } // namespace playthrough
