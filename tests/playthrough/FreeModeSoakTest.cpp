@@ -1,16 +1,13 @@
+#include "LevelSession.h"
 #include "ShooterPilot.h"
-#include "app/host/Host.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/Button.h"
-#include "game/core/SceneController.h"
 #include "game/world/OpenWorldController.h"
-#include "support/TestSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,24 +45,9 @@ TEST(Soak, FreeModeStaysFlat) {
     std::ofstream csv(csvPath ? csvPath : "free-mode-soak.csv");
     csv << "minute,rss_kb,objects,bodies,agents,wave,robbers_down,nan_transforms\n";
 
-    test::TempDir prefs;
-    app::Options o;
-    o.headless = true;
-    o.contentDir = (test::SourceDir() / "content").string();
-    engine::ContentLibrary library(o.contentDir);
-    for (size_t i = 0; i < library.scenePaths().size(); ++i)
-        if (library.scenePaths()[i] == "scenes/gameplay.json") o.scene = static_cast<int>(i);
-    o.prefsDir = prefs.path().string();
-    app::Session session(o);
-    session.BeforeFirstScene([](engine::Engine&) {
-        auto* sc = engine::GameObject::Create("SceneController")->AddComponent<game::SceneController>();
-        sc->modeNumber = 1;
-        sc->mainMenuSceneNo = 1;
-    });
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
+    LevelSession session(LevelSession::Mode::Free, 1);
+    ASSERT_TRUE(session.started());
     ShooterPilot shooter;
-    const double dt = 1.0 / 60.0;
     int worstNan = 0;
     long firstRss = 0, lastRss = 0;
     for (int minute = 0; minute <= minutes; ++minute) {
@@ -73,7 +55,7 @@ TEST(Soak, FreeModeStaysFlat) {
             for (int f = 0; f < 60 * 60; ++f) {
                 shooter.Fight();
                 if (f % 30 == 0) AnswerTheScreens();
-                session.Frame(dt);
+                session.Frame();
             }
         engine::Engine& e = engine::Engine::Current();
         int nan = 0;

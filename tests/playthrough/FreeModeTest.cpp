@@ -1,20 +1,15 @@
-#include "app/host/Host.h"
-#include "app/host/Screenshot.h"
+#include "LevelSession.h"
+#include "ShooterPilot.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "engine/serialize/ContentLibrary.h"
-#include "game/core/SceneController.h"
-#include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
 #include "game/world/PlayerController.h"
 #include "kits/fps/NpcAI.h"
-#include "ShooterPilot.h"
-#include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -24,20 +19,9 @@
 namespace playthrough {
 namespace {
 
-std::string ContentDir() { return (test::SourceDir() / "content").string(); }
-
-int GameplayIndex() {
-    engine::ContentLibrary library(ContentDir());
-    const auto& scenes = library.scenePaths();
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i] == "scenes/gameplay.json") return static_cast<int>(i);
-    return -1;
-}
-
 // Free mode as the mode selection starts it: the gameplay scene with the free mode chosen.
 class FreeMode : public ::testing::Test {
 protected:
-    test::TempDir prefs;
     std::vector<std::string> lines;
     int listener = 0;
 
@@ -46,22 +30,6 @@ protected:
     }
     ~FreeMode() override { engine::EventLog::RemoveListener(listener); }
 
-    app::Options Options(const std::string& screenshot = {}) {
-        app::Options o;
-        o.headless = true;
-        o.contentDir = ContentDir();
-        o.scene = GameplayIndex();
-        o.prefsDir = prefs.path().string();
-        o.screenshotFile = screenshot;
-        return o;
-    }
-    static void ChooseFreeMode(app::Session& session) {
-        session.BeforeFirstScene([](engine::Engine&) {
-            auto* sc = engine::GameObject::Create("SceneController")->AddComponent<game::SceneController>();
-            sc->modeNumber = 1;
-            sc->mainMenuSceneNo = 1;
-        });
-    }
     bool Has(const std::string& part) const {
         for (const auto& l : lines)
             if (l.find(part) != std::string::npos) return true;
@@ -70,12 +38,9 @@ protected:
 };
 
 TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
-    app::Session session(Options());
-    ChooseFreeMode(session);
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
-    const double dt = 1.0 / 60.0;
-    session.Frame(dt);
+    LevelSession session(LevelSession::Mode::Free, 1);
+    ASSERT_TRUE(session.started());
+    session.Frame();
     auto* world = engine::FindObjectOfType<game::OpenWorldController>();
     ASSERT_TRUE(world);
     // Until a robber of the first wave has opened fire (they come looking for the player).
@@ -86,7 +51,7 @@ TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
         return false;
     };
     for (int i = 0; i < 60 * 30 && !fired(); ++i)
-        session.Frame(dt);
+        session.Frame();
 
     auto* gc = game::GameController::instance.get();
     ASSERT_TRUE(gc);
@@ -106,7 +71,7 @@ TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
     std::vector<engine::Ref<engine::GameObject>> fallen(wave.begin(), wave.end());
     for (const auto& robber : fallen)
         if (robber) robber->GetComponent<game::EnemyVehicleCharacterDamage>()->ApplyDamage(1000);
-    session.Frame(dt);
+    session.Frame();
     EXPECT_EQ(world->envNo, 1) << "the next wave, in the next environment";
     EXPECT_TRUE(Has("free mode wave 2")) << "log";
     EXPECT_EQ(world->robbersDown(), static_cast<int>(fallen.size()));
@@ -116,18 +81,15 @@ TEST_F(FreeMode, TheFirstWaveComesAtTheBankAndTheNextOneAtTheCarPark) {
 // A bot that only turns toward the robbers it sees, aims down the sights and taps fire puts robbers
 // down: they come looking for the player from wherever their wave starts.
 TEST_F(FreeMode, ABotFightsOffTheRobbers) {
-    app::Session session(Options());
-    ChooseFreeMode(session);
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
+    LevelSession session(LevelSession::Mode::Free, 1);
+    ASSERT_TRUE(session.started());
     ShooterPilot shooter;
-    const double dt = 1.0 / 60.0;
-    session.Frame(dt);
+    session.Frame();
     auto* world = engine::FindObjectOfType<game::OpenWorldController>();
     ASSERT_TRUE(world);
     for (int i = 0; i < 60 * 240 && world->robbersDown() < 2; ++i) {
         shooter.Fight();
-        session.Frame(dt);
+        session.Frame();
     }
     shooter.Release();
     EXPECT_GE(world->robbersDown(), 2) << "in wave " << world->wave();
@@ -139,28 +101,11 @@ TEST_F(FreeMode, ABotFightsOffTheRobbers) {
 TEST(DocsPictures, FreeModeWave) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "CONVOY_DOCS_PICTURES names the folder for the docs pictures";
-    test::TempDir prefs;
-    app::Options o;
-    o.headless = true;
-    o.contentDir = ContentDir();
-    o.scene = GameplayIndex();
-    o.prefsDir = prefs.path().string();
-    o.screenshotFile = std::string(dir) + "/free-mode-wave.png";
-    app::Session session(o);
-    session.BeforeFirstScene([](engine::Engine&) {
-        auto* sc = engine::GameObject::Create("SceneController")->AddComponent<game::SceneController>();
-        sc->modeNumber = 1;
-        sc->mainMenuSceneNo = 1;
-    });
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
-    app::ScreenshotTaker shot(session);
-    shot.UseOffscreenGl();
-    for (int i = 0; i < 60 * 4; ++i) {
-        shot.AfterFrame();
-        session.Frame(1.0 / 60.0);
-    }
-    EXPECT_TRUE(shot.Finish());
+    LevelSession session(LevelSession::Mode::Free, 1, std::string(dir) + "/free-mode-wave.png");
+    ASSERT_TRUE(session.started());
+    for (int i = 0; i < 60 * 4; ++i)
+        session.Frame();
+    EXPECT_TRUE(session.Finish());
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace playthrough {
 
 std::string LevelSession::ContentDir() { return (test::SourceDir() / "content").string(); }
 
-LevelSession::LevelSession(int level, const std::string& screenshot, long long atFrame) {
+LevelSession::LevelSession(Mode mode, int level, const std::string& screenshot, long long atFrame) {
     const int scene = engine::ContentLibrary(ContentDir()).SceneIndex("scenes/gameplay.json");
     EXPECT_GE(scene, 0) << "scenes/gameplay.json is not in the build order";
     if (scene < 0) return;
@@ -24,10 +24,11 @@ LevelSession::LevelSession(int level, const std::string& screenshot, long long a
     options.screenshotFile = screenshot;
     options.screenshotFrame = atFrame;
     session_ = std::make_unique<app::Session>(options);
-    session_->BeforeFirstScene([level](engine::Engine&) {
+    session_->BeforeFirstScene([mode, level](engine::Engine&) {
         auto* carried = engine::GameObject::Create("SceneController");
         auto* sc = carried->AddComponent<game::SceneController>();
         sc->currentLevel = level;
+        sc->modeNumber = static_cast<int>(mode);
         sc->mainMenuSceneNo = 1;
     });
     std::string error;

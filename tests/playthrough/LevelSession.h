@@ -14,14 +14,17 @@ class LevelsController;
 
 namespace playthrough {
 
-// A story level played headless in the game's own host from the start of the gameplay scene, as if
-// chosen in the menus, with a preference store of its own. With a screenshot file it draws offscreen
-// and writes frame `atFrame` (the last frame when -1) there.
+// A story level (or free mode) played headless in the game's own host from the start of the gameplay
+// scene, as if chosen in the menus, with a preference store of its own. With a screenshot file it
+// draws offscreen and writes frame `atFrame` (the last frame when -1) there.
 class LevelSession {
 public:
     static constexpr double kDt = 1.0 / 60.0;
+    enum class Mode { Story = 0, Free = 1 };
 
-    explicit LevelSession(int level, const std::string& screenshot = {}, long long atFrame = -1);
+    explicit LevelSession(int level, const std::string& screenshot = {}, long long atFrame = -1)
+        : LevelSession(Mode::Story, level, screenshot, atFrame) {}
+    LevelSession(Mode mode, int level, const std::string& screenshot = {}, long long atFrame = -1);
     ~LevelSession();
 
     // False (with a test failure) when the gameplay scene could not be started.
