@@ -112,6 +112,8 @@ public:
     bool activationSuspended() const { return activationSuspended_ > 0; }
     // Changes whenever some object's GameObject::componentHooks() may have, so callers can cache them.
     uint64_t componentHooksVersion() const { return componentHooksVersion_; }
+    // Changes whenever some object's layer changes.
+    uint64_t layersVersion() const { return layersVersion_; }
     // Runs the creation and enable hooks of a built hierarchy whose activation was suspended.
     void ActivateBuilt(GameObject* root);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -221,6 +223,7 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> hooked_; // components with per-frame hooks, in creation order
     uint64_t componentHooksVersion_ = 1;
+    uint64_t layersVersion_ = 1;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;

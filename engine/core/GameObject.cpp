@@ -28,7 +28,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("layer ", layer, " for '", Path(), "' is outside 0-31");
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    if (Engine::HasCurrent()) ++Engine::Current().layersVersion_;
 }
 
 bool GameObject::ParentActive() const {

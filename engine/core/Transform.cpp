@@ -73,8 +73,15 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    SetRotation(q);
-    SetPosition(p);
+    if (parent_) {
+        SetRotation(q);
+        SetPosition(p);
+        return;
+    }
+    // One change for both halves: physics writes every moving body this way each step.
+    localRotation_ = q.Normalized();
+    localPosition_ = p;
+    MarkDirty();
 }
 
 void Transform::Translate(Vector3 delta, Space space) {

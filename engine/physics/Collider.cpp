@@ -56,14 +56,10 @@ void Collider::SetCenter(Vector3 value) {
 
 void Collider::SetMaterial(std::shared_ptr<PhysicMaterial> value) {
     material_ = std::move(value);
-    if (state_ && state_->object) {
-        const PhysicMaterial m = material_ ? *material_ : PhysicMaterial{};
-        state_->object->setFriction(m.dynamicFriction);
-        state_->object->setRestitution(m.bounciness);
-    }
     // Contacts already made keep their old values; new ones read the material.
     if (state_) {
         WorldImpl& w = PhysicsWorld::Get().impl();
+        w.MaterialChanged(*state_);
         btCollisionObject* o =
             state_->object ? state_->object.get() : (state_->body ? state_->body->body.get() : nullptr);
         if (o && o->getBroadphaseHandle())

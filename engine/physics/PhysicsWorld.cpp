@@ -52,6 +52,16 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
     return true;
 }
 
+// Objects whose colliders all have the default material skip the callback: Bullet multiplies the
+// two sides' values, so each side carries the square root and two defaults meet at the default.
+void UseMaterialCallback(btCollisionObject& o, bool custom) {
+    const PhysicMaterial& m = DefaultMaterial();
+    o.setFriction(std::sqrt(m.dynamicFriction));
+    o.setRestitution(std::sqrt(m.bounciness));
+    int flags = o.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    o.setCollisionFlags(custom ? flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK : flags);
+}
+
 Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
 bool SameScale(Vector3 a, Vector3 b) {
@@ -89,6 +99,28 @@ ObjectInfo InfoOf(const btCollisionObject* o) {
     return info;
 }
 
+// What the pair filter needs of an object, packed into its broadphase group so that a test of a
+// pair reads only the two proxies: the layer in the low bits, then these.
+enum FilterBits : int {
+    FilterLayer = 31,
+    FilterValid = 1 << 5,
+    FilterBody = 1 << 6,     // moves with a body
+    FilterDynamic = 1 << 7,  // with a dynamic one
+    FilterTrigger = 1 << 8,
+    FilterAttached = 1 << 9, // a collider object riding on a body: may meet its own body
+};
+
+int FilterGroupOf(const btCollisionObject* o) {
+    ObjectInfo info = InfoOf(o);
+    if (!info.valid) return 0;
+    int bits = (info.layer & FilterLayer) | FilterValid;
+    if (info.body) bits |= FilterBody;
+    if (info.dynamic) bits |= FilterDynamic;
+    if (info.trigger) bits |= FilterTrigger;
+    if (info.body && o->getUserIndex() == KindCollider) bits |= FilterAttached;
+    return bits;
+}
+
 // The exit event of a pair that stopped touching or lost one of its colliders.
 PendingEvent ExitEventOf(const PairKey& key, const PairState& pair) {
     PendingEvent e;
@@ -108,15 +140,18 @@ PendingEvent ExitEventOf(const PairKey& key, const PairState& pair) {
 // Pair filter
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const int ga = p0->m_collisionFilterGroup, gb = p1->m_collisionFilterGroup;
+    if (!(ga & gb & FilterValid)) return false;
+    // Events and contacts need a body on at least one side; solids need a dynamic one.
+    if (!((ga | gb) & FilterBody)) return false;
+    if (!((ga | gb) & (FilterTrigger | FilterDynamic))) return false;
+    if (!world->LayersCollide(ga & FilterLayer, gb & FilterLayer)) return false;
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    ObjectInfo ia = InfoOf(a), ib = InfoOf(b);
-    if (!ia.valid || !ib.valid) return false;
-    if (ia.body && ia.body == ib.body) return false;
-    if (!world->LayersCollide(ia.layer, ib.layer)) return false;
-    // Events and contacts need a body on at least one side; solids need a dynamic one.
-    if (!ia.body && !ib.body) return false;
-    if (!ia.trigger && !ib.trigger && !ia.dynamic && !ib.dynamic) return false;
+    if ((ga | gb) & FilterAttached) {
+        const BodyState* body = InfoOf(a).body;
+        if (body && body == InfoOf(b).body) return false;
+    }
     if (!world->ignoredColliders.empty() && world->CollidersIgnored(a, b)) return false;
     return true;
 }
@@ -203,7 +238,19 @@ btTransform WorldImpl::BodyFrame(const BodyState& bs) const {
     return Pose(t.position() + r * bs.rb->centerOfMass(), r);
 }
 
-void WorldImpl::AddObject(btCollisionObject* o) { world.addCollisionObject(o, 1, -1); }
+btTransform WorldImpl::LocalPose(const Collider& c, const BodyState& bs) const {
+    const Transform& t = c.transform();
+    // On the body's own object the offset is exact: rounding through world space would turn a
+    // collider at the centre into one a hair off it, and with that into a compound.
+    if (&t == &bs.rb->transform())
+        return btTransform(btQuaternion::getIdentity(),
+                           ToBt(Vector3::Scale(t.lossyScale(), c.center()) - bs.rb->centerOfMass()));
+    return BodyFrame(bs).inverse() * ColliderWorldPose(c);
+}
+
+void WorldImpl::AddObject(btCollisionObject* o) { world.addCollisionObject(o, FilterGroupOf(o), -1); }
+
+void WorldImpl::AddToWorld(BodyState& bs) { world.addRigidBody(bs.body.get(), FilterGroupOf(bs.body.get()), -1); }
 
 // ---- bodies ----
 
@@ -211,14 +258,16 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     auto owned = std::make_unique<BodyState>();
     BodyState& bs = *owned;
     bs.rb = rb;
+    bs.transform = &rb->transform();
     bs.index = bodies.size();
+    bs.maxAngularVelocity = rb->maxAngularVelocity_;
     bs.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, bs.compound.get(), btVector3(1, 1, 1));
     bs.body = std::make_unique<btRigidBody>(info);
     bs.body->setUserIndex(KindBody);
     bs.body->setUserPointer(&bs);
     bs.body->setSleepingThresholds(0.1f, 0.1f);
-    bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    UseMaterialCallback(*bs.body, false);
     bs.layer = rb->gameObject().layer();
     bs.kinematic = rb->isKinematic_;
     btTransform frame = BodyFrame(bs);
@@ -229,13 +278,14 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     bs.version = rb->transform().version();
     rb->state_ = &bs;
     bodies.push_back(std::move(owned));
+    SetInterpolated(bs, rb->interpolation_ != RigidbodyInterpolation::None);
     UpdateBodyFlags(bs);
     UpdateMass(bs);
     if (!bs.kinematic) {
         bs.body->setLinearVelocity(ToBt(rb->velocity_));
         bs.body->setAngularVelocity(ToBt(rb->angularVelocity_));
     }
-    world.addRigidBody(bs.body.get(), 1, -1);
+    AddToWorld(bs);
     // Colliders below now belong to this body, unless a nearer body holds them.
     for (Collider* c : rb->gameObject().GetComponentsInChildren<Collider>())
         if (c->state_) QueueAttach(c->state_);
@@ -253,6 +303,7 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
         QueueAttach(cs);
     }
     world.removeRigidBody(bs->body.get());
+    SetInterpolated(*bs, false);
     if (bs->pairsStale) {
         std::erase(staleBodies, bs);
         bs->pairsStale = false;
@@ -269,6 +320,7 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
 void WorldImpl::UpdateBodyFlags(BodyState& bs) {
     Rigidbody& rb = *bs.rb;
     btRigidBody& b = *bs.body;
+    bs.constrained = rb.constraints_ != RigidbodyConstraints::None;
     int flags = b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (bs.kinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -307,7 +359,7 @@ void WorldImpl::RebuildBodyKind(BodyState& bs) {
     if (bs.kinematic) bs.motion.pose = bs.body->getWorldTransform();
     UpdateBodyFlags(bs);
     UpdateMass(bs);
-    world.addRigidBody(bs.body.get(), 1, -1);
+    AddToWorld(bs);
     for (ColliderState* cs : bs.colliders)
         if (cs->object) {
             // Attached triggers change kind with their body: re-add so pairs are filtered again.
@@ -354,6 +406,7 @@ void WorldImpl::AddCollider(Collider* c) {
     auto owned = std::make_unique<ColliderState>();
     ColliderState& cs = *owned;
     cs.collider = c;
+    cs.transform = &c->transform();
     cs.index = colliders.size();
     cs.trigger = c->isTrigger_;
     cs.layer = c->gameObject().layer();
@@ -383,11 +436,13 @@ void WorldImpl::QueueAttach(ColliderState* cs) {
 }
 
 void WorldImpl::Detach(ColliderState& cs) {
+    listenersDirty = true;
+    BodyState* bs = cs.body;
     if (cs.object) {
         world.removeCollisionObject(cs.object.get());
         cs.object.reset();
+        if (bs) --bs->riders;
     }
-    BodyState* bs = cs.body;
     if (!bs) return;
     if (cs.childIndex >= 0) {
         bs->compound->removeChildShape(cs.shape.get());
@@ -401,6 +456,7 @@ void WorldImpl::Detach(ColliderState& cs) {
     }
     std::erase(bs->colliders, &cs);
     cs.body = nullptr;
+    RefreshMaterials(*bs);
 }
 
 void WorldImpl::BuildShape(ColliderState& cs) {
@@ -487,6 +543,7 @@ void WorldImpl::Place(ColliderState& cs) {
     BodyState* bs = FindBody(c);
     cs.body = bs;
     cs.hooksVersion = 0; // its listeners may be others now
+    listenersDirty = true;
     // Concave meshes become hulls on bodies, so the shape depends on where it goes.
     if (cs.shapeDirty || !SameScale(cs.builtScale, AbsScale(c.transform().lossyScale())) ||
         c.Shape().kind == ColliderShape::Kind::Mesh)
@@ -494,7 +551,7 @@ void WorldImpl::Place(ColliderState& cs) {
     btTransform world = ColliderWorldPose(c);
     if (bs) {
         bs->colliders.push_back(&cs);
-        cs.local = BodyFrame(*bs).inverse() * world;
+        cs.local = LocalPose(c, *bs);
     }
     if (cs.trigger || !bs) {
         cs.object = std::make_unique<btCollisionObject>();
@@ -502,25 +559,39 @@ void WorldImpl::Place(ColliderState& cs) {
         o.setCollisionShape(cs.shape.get());
         o.setUserIndex(KindCollider);
         o.setUserPointer(&cs);
-        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        int flags = 0;
         if (cs.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         flags |= bs ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         o.setCollisionFlags(flags);
+        UseMaterialCallback(o, c.material() != nullptr);
         o.setWorldTransform(bs ? bs->body->getWorldTransform() * cs.local : world);
         // Static objects only change when moved; keep them out of the per-step bounds update.
         o.forceActivationState(bs ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        const PhysicMaterial& m = c.material() ? *c.material() : DefaultMaterial();
-        o.setFriction(m.dynamicFriction);
-        o.setRestitution(m.bounciness);
         AddObject(&o);
+        if (bs) ++bs->riders;
     } else {
         bs->compound->addChildShape(cs.local, cs.shape.get());
         cs.childIndex = bs->compound->getNumChildShapes() - 1;
         bs->massDirty = true;
         MarkPairsStale(*bs);
         RefreshShape(*bs);
+        RefreshMaterials(*bs);
         bs->body->activate(true);
     }
+}
+
+void WorldImpl::RefreshMaterials(BodyState& bs) {
+    bool custom = false;
+    for (const ColliderState* cs : bs.colliders)
+        custom |= !cs->object && cs->collider->material() != nullptr;
+    UseMaterialCallback(*bs.body, custom);
+}
+
+void WorldImpl::MaterialChanged(ColliderState& cs) {
+    if (cs.object)
+        UseMaterialCallback(*cs.object, cs.collider->material() != nullptr);
+    else if (cs.body)
+        RefreshMaterials(*cs.body);
 }
 
 void WorldImpl::Flush() {
@@ -581,7 +652,7 @@ void WorldImpl::CleanStalePairs() {
 void WorldImpl::ReAddAll() {
     for (auto& bs : bodies) {
         world.removeRigidBody(bs->body.get());
-        world.addRigidBody(bs->body.get(), 1, -1);
+        AddToWorld(*bs);
     }
     for (auto& cs : colliders)
         if (cs->object) {
@@ -591,9 +662,16 @@ void WorldImpl::ReAddAll() {
 }
 
 void WorldImpl::RecordVersions(BodyState& bs) {
-    bs.version = bs.rb->transform().version();
+    bs.version = bs.transform->version();
     for (ColliderState* cs : bs.colliders)
-        cs->version = cs->collider->transform().version();
+        cs->version = cs->transform->version();
+}
+
+void WorldImpl::SetInterpolated(BodyState& bs, bool on) {
+    if (bs.interpolated == on) return;
+    bs.interpolated = on;
+    interpolatedCount += on ? 1 : -1;
+    if (on) bs.previous = bs.kinematic ? bs.motion.pose : bs.body->getWorldTransform();
 }
 
 void WorldImpl::WriteBack(BodyState& bs, const btTransform& comPose) {
@@ -601,28 +679,31 @@ void WorldImpl::WriteBack(BodyState& bs, const btTransform& comPose) {
     Quaternion r = FromBt(comPose.getRotation());
     Vector3 p = FromBt(comPose.getOrigin()) - r * rb.centerOfMass_;
     // Only children that nobody else moved since the last step may take the new version as seen.
-    Transform& t = rb.transform();
+    Transform& t = *bs.transform;
     std::vector<char>& clean = cleanScratch;
     clean.resize(bs.colliders.size());
     for (size_t i = 0; i < bs.colliders.size(); ++i)
-        clean[i] = bs.colliders[i]->version == bs.colliders[i]->collider->transform().version();
+        clean[i] = bs.colliders[i]->version == bs.colliders[i]->transform->version();
     t.SetPositionAndRotation(p, r);
     bs.version = t.version();
     for (size_t i = 0; i < bs.colliders.size(); ++i)
-        if (clean[i]) bs.colliders[i]->version = bs.colliders[i]->collider->transform().version();
+        if (clean[i]) bs.colliders[i]->version = bs.colliders[i]->transform->version();
 }
 
 void WorldImpl::SyncTransforms() {
+    // Layers are looked at only after some object's layer changed.
+    const uint64_t layers = Engine::HasCurrent() ? Engine::Current().layersVersion() : 0;
+    const bool checkLayers = layers == 0 || layers != layersSeen;
+    layersSeen = layers;
     for (auto& owned : bodies) {
         BodyState& bs = *owned;
         Rigidbody& rb = *bs.rb;
-        int layer = rb.gameObject().layer();
-        if (layer != bs.layer) {
-            bs.layer = layer;
+        if (checkLayers && rb.gameObject().layer() != bs.layer) {
+            bs.layer = rb.gameObject().layer();
             world.removeRigidBody(bs.body.get());
-            world.addRigidBody(bs.body.get(), 1, -1);
+            AddToWorld(bs);
         }
-        Transform& t = rb.transform();
+        const Transform& t = *bs.transform;
         if (t.version() != bs.version) {
             bs.version = t.version();
             btTransform frame = BodyFrame(bs);
@@ -635,7 +716,7 @@ void WorldImpl::SyncTransforms() {
                 world.updateSingleAabb(bs.body.get());
             }
         }
-        if (rb.movePosition_ || rb.moveRotation_) {
+        if (bs.movePending && (rb.movePosition_ || rb.moveRotation_)) {
             const btTransform& current = bs.kinematic ? bs.motion.pose : bs.body->getWorldTransform();
             Quaternion r = rb.moveRotation_ ? rb.moveRotation_->Normalized() : FromBt(current.getRotation());
             Vector3 p = rb.movePosition_
@@ -653,20 +734,20 @@ void WorldImpl::SyncTransforms() {
             rb.moveRotation_.reset();
             bs.moved = true;
         }
+        bs.movePending = false;
     }
     for (auto& owned : colliders) {
         ColliderState& cs = *owned;
         if (cs.queued) continue;
         Collider& c = *cs.collider;
-        int layer = c.gameObject().layer();
-        if (layer != cs.layer) {
-            cs.layer = layer;
+        if (checkLayers && c.gameObject().layer() != cs.layer) {
+            cs.layer = c.gameObject().layer();
             if (cs.object) {
                 world.removeCollisionObject(cs.object.get());
                 AddObject(cs.object.get());
             }
         }
-        const Transform& t = c.transform();
+        const Transform& t = *cs.transform;
         if (t.version() == cs.version) continue;
         cs.version = t.version();
         if (!SameScale(cs.builtScale, AbsScale(t.lossyScale()))) {
@@ -674,9 +755,8 @@ void WorldImpl::SyncTransforms() {
             QueueAttach(&cs);
             continue;
         }
-        btTransform pose = ColliderWorldPose(c);
         if (cs.body) {
-            btTransform local = BodyFrame(*cs.body).inverse() * pose;
+            btTransform local = LocalPose(c, *cs.body);
             if (!SamePose(local, cs.local)) {
                 cs.local = local;
                 if (cs.childIndex >= 0) {
@@ -686,14 +766,15 @@ void WorldImpl::SyncTransforms() {
                 }
             }
         } else if (cs.object) {
-            cs.object->setWorldTransform(pose);
+            cs.object->setWorldTransform(ColliderWorldPose(c));
             world.updateSingleAabb(cs.object.get());
         }
     }
     Flush();
     // Triggers ride on their bodies.
     for (auto& owned : bodies)
-        for (ColliderState* cs : owned->colliders)
+        if (owned->riders)
+            for (ColliderState* cs : owned->colliders)
             if (cs->object) {
                 const btTransform& base =
                     owned->kinematic ? owned->motion.pose : owned->body->getWorldTransform();
@@ -719,11 +800,15 @@ void WorldImpl::Step(float dt) {
         BodyState& bs = *owned;
         Rigidbody& rb = *bs.rb;
         btRigidBody& b = *bs.body;
-        bs.previous = bs.kinematic ? b.getWorldTransform() : b.getWorldTransform();
+        if (bs.interpolated) bs.previous = b.getWorldTransform();
         bs.preStepVelocity = b.getLinearVelocity();
+        const bool pending = bs.forcesPending;
+        bs.forcesPending = false;
         if (bs.kinematic) {
-            rb.pendingForce_ = rb.pendingDeltaV_ = rb.pendingTorque_ = {};
-            rb.pendingAngularImpulse_ = rb.pendingAngularAccel_ = rb.pendingAngularDeltaV_ = {};
+            if (pending) {
+                rb.pendingForce_ = rb.pendingDeltaV_ = rb.pendingTorque_ = {};
+                rb.pendingAngularImpulse_ = rb.pendingAngularAccel_ = rb.pendingAngularDeltaV_ = {};
+            }
             continue;
         }
         if (bs.dampingDirty || bs.dampingDt != dt) {
@@ -731,6 +816,7 @@ void WorldImpl::Step(float dt) {
             bs.dampingDirty = false;
             bs.dampingDt = dt;
         }
+        if (!pending) continue;
         bool any = false;
         auto nonZero = [&](const Vector3& v) {
             bool nz = v.x != 0 || v.y != 0 || v.z != 0;
@@ -772,24 +858,28 @@ void WorldImpl::Step(float dt) {
         BodyState& bs = *owned;
         btRigidBody& b = *bs.body;
         if (!bs.kinematic) {
-            float maxW = bs.rb->maxAngularVelocity_;
-            btVector3 w = b.getAngularVelocity();
-            if (maxW >= 0 && w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
-            if (bs.rb->constraints_ != RigidbodyConstraints::None) {
-                // Gyroscopic terms bypass the angular factor; frozen axes stay exactly still.
-                b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
-                b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+            // A sleeping body has no speed to limit and a pose already written.
+            if (b.isActive()) {
+                float maxW = bs.maxAngularVelocity;
+                btVector3 w = b.getAngularVelocity();
+                if (maxW >= 0 && w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
+                if (bs.constrained) {
+                    // Gyroscopic terms bypass the angular factor; frozen axes stay exactly still.
+                    b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+                    b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+                }
             }
             if (b.isActive() || bs.moved) WriteBack(bs, b.getWorldTransform());
         } else if (bs.moved) {
             WriteBack(bs, bs.motion.pose);
         }
         bs.moved = false;
-        for (ColliderState* cs : bs.colliders)
-            if (cs->object) {
-                cs->object->setWorldTransform(b.getWorldTransform() * cs->local);
-                world.updateSingleAabb(cs->object.get());
-            }
+        if (bs.riders)
+            for (ColliderState* cs : bs.colliders)
+                if (cs->object) {
+                    cs->object->setWorldTransform(b.getWorldTransform() * cs->local);
+                    world.updateSingleAabb(cs->object.get());
+                }
     }
 
     CollectEvents();
@@ -810,16 +900,37 @@ bool Listens(ColliderState& cs, uint32_t hook, uint64_t version) {
 
 } // namespace
 
+void WorldImpl::RefreshListeners(uint64_t hooksVersion) {
+    listenersDirty = false;
+    listenersVersion = hooksVersion;
+    for (auto& bs : bodies) {
+        uint32_t hooks = bs->rb->gameObject().componentHooks();
+        for (const ColliderState* cs : bs->colliders)
+            if (!cs->object) hooks |= cs->collider->gameObject().componentHooks();
+        bs->body->setUserIndex3(int(hooks));
+    }
+    for (auto& cs : colliders)
+        if (cs->object) {
+            uint32_t hooks = cs->collider->gameObject().componentHooks();
+            if (cs->body) hooks |= cs->body->rb->gameObject().componentHooks();
+            cs->object->setUserIndex3(int(hooks));
+        }
+}
+
 void WorldImpl::CollectEvents() {
-    // Touching pairs of this step, straight from the manifolds; pairs nobody listens to cost a
-    // lookup of their two colliders only.
+    // Touching pairs of this step, straight from the manifolds. A manifold whose two objects have
+    // no listener anywhere is passed over on the hook bits kept in the objects themselves; the
+    // rest cost a lookup of their two colliders.
     touches.clear();
     const uint64_t hooks = Engine::HasCurrent() ? Engine::Current().componentHooksVersion() : 0;
+    if (listenersDirty || listenersVersion != hooks) RefreshListeners(hooks);
+    constexpr int kListened = int(HookTrigger | HookCollision);
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
+        if (!((m->getBody0()->getUserIndex3() | m->getBody1()->getUserIndex3()) & kListened)) continue;
         size_t first = touches.size();
         ColliderState *lastA = nullptr, *lastB = nullptr;
         bool lastListens = false;
@@ -1023,11 +1134,12 @@ void WorldImpl::Dispatch() {
 }
 
 void WorldImpl::Interpolate(float alpha) {
+    if (interpolatedCount == 0) return;
     for (auto& owned : bodies) {
         BodyState& bs = *owned;
+        if (!bs.interpolated || bs.kinematic || !bs.body->isActive()) continue;
         RigidbodyInterpolation mode = bs.rb->interpolation_;
-        if (mode == RigidbodyInterpolation::None || bs.kinematic || !bs.body->isActive()) continue;
-        if (bs.rb->transform().version() != bs.version) continue; // moved by someone: leave it
+        if (bs.transform->version() != bs.version) continue; // moved by someone: leave it
         const btTransform& now = bs.body->getWorldTransform();
         btTransform shown;
         if (mode == RigidbodyInterpolation::Interpolate) {

@@ -91,7 +91,19 @@ void Rigidbody::SetFreezeRotation(bool value) {
                          : constraints_ & ~RigidbodyConstraints::FreezeRotation);
 }
 
-void Rigidbody::SetMaxAngularVelocity(float value) { maxAngularVelocity_ = std::max(0.0f, value); }
+void Rigidbody::SetMaxAngularVelocity(float value) {
+    maxAngularVelocity_ = std::max(0.0f, value);
+    if (state_) state_->maxAngularVelocity = maxAngularVelocity_;
+}
+
+void Rigidbody::SetInterpolation(RigidbodyInterpolation value) {
+    interpolation_ = value;
+    if (state_) PhysicsWorld::Get().impl().SetInterpolated(*state_, value != RigidbodyInterpolation::None);
+}
+
+void Rigidbody::ForcesPending() {
+    if (state_) state_->forcesPending = true;
+}
 
 void Rigidbody::SetCenterOfMass(Vector3 local) {
     centerOfMass_ = local;
@@ -153,11 +165,19 @@ Quaternion Rigidbody::rotation() const {
 
 void Rigidbody::SetPosition(Vector3 p) { transform().SetPosition(p); }
 void Rigidbody::SetRotation(Quaternion q) { transform().SetRotation(q); }
-void Rigidbody::MovePosition(Vector3 p) { movePosition_ = p; }
-void Rigidbody::MoveRotation(Quaternion q) { moveRotation_ = q; }
+void Rigidbody::MovePosition(Vector3 p) {
+    movePosition_ = p;
+    if (state_) state_->movePending = true;
+}
+
+void Rigidbody::MoveRotation(Quaternion q) {
+    moveRotation_ = q;
+    if (state_) state_->movePending = true;
+}
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic_) return;
+    ForcesPending();
     switch (mode) {
     case ForceMode::Force:
         pendingForce_ += force;
@@ -180,6 +200,7 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (isKinematic_) return;
+    ForcesPending();
     switch (mode) {
     case ForceMode::Force:
         pendingTorque_ += torque;

@@ -69,7 +69,7 @@ public:
     bool isKinematic() const { return isKinematic_; }
     void SetIsKinematic(bool value);
     RigidbodyInterpolation interpolation() const { return interpolation_; }
-    void SetInterpolation(RigidbodyInterpolation value) { interpolation_ = value; }
+    void SetInterpolation(RigidbodyInterpolation value);
     RigidbodyConstraints constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints value);
     bool freezeRotation() const { return HasAny(constraints_, RigidbodyConstraints::FreezeRotation); }
@@ -123,6 +123,7 @@ public:
 
 private:
     friend struct detail::WorldImpl;
+    void ForcesPending(); // tells the world to read the pending values at the next step
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

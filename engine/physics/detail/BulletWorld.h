@@ -44,6 +44,7 @@ struct KinematicMotion : btMotionState {
 
 struct ColliderState {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's, looked at every step
     size_t index = 0;          // in WorldImpl::colliders
     BodyState* body = nullptr; // the body it moves with, if any
     std::unique_ptr<btCollisionShape> shape;
@@ -63,9 +64,12 @@ struct ColliderState {
     uint32_t listenerHooks = 0;
 };
 
+// What the step reads of a body every time is kept here, beside its Bullet body, so that a step
+// visits the component only when something was asked of it.
 struct BodyState {
     Rigidbody* rb = nullptr;
-    size_t index = 0; // in WorldImpl::bodies
+    Transform* transform = nullptr; // the body's own
+    size_t index = 0;               // in WorldImpl::bodies
     // Holds every solid collider; the body uses it only when it has several or one off its centre,
     // otherwise that collider's own shape, which spares Bullet the compound contact path.
     std::unique_ptr<btCompoundShape> compound;
@@ -80,6 +84,12 @@ struct BodyState {
     bool dampingDirty = true;
     float dampingDt = 0;
     bool moved = false;                                // placed by MovePosition/MoveRotation this step
+    bool forcesPending = true; // the component holds forces or impulses for the next step
+    bool movePending = true;   // and a MovePosition or MoveRotation
+    bool constrained = false;  // some axis frozen
+    bool interpolated = false;
+    float maxAngularVelocity = 7.0f;
+    int riders = 0; // attached colliders with their own Bullet object (triggers)
     btTransform previous = btTransform::getIdentity(); // before the last step, for interpolation
     btVector3 preStepVelocity{0, 0, 0};
 };
@@ -161,23 +171,33 @@ struct WorldImpl {
     ColliderState* ResolveWrapper(const btCollisionObjectWrapper* w) const;
     void RemovePairsOf(Collider* c);
     void CollectEvents();
+    // Puts into each Bullet object's user index 3 the hooks of every component that could hear
+    // its events.
+    void RefreshListeners(uint64_t hooksVersion);
     void Dispatch();
     void DrawDebug();
 
     // Helpers.
     btTransform ColliderWorldPose(const Collider& c) const;
     btTransform BodyFrame(const BodyState& bs) const; // centre of mass pose from the transform
+    btTransform LocalPose(const Collider& c, const BodyState& bs) const; // relative to the body frame
     void WriteBack(BodyState& bs, const btTransform& comPose);
     void RecordVersions(BodyState& bs);
+    void SetInterpolated(BodyState& bs, bool on);
     void BuildShape(ColliderState& cs);
     void Detach(ColliderState& cs);
     void Place(ColliderState& cs);
     static BodyState* FindBody(const Collider& c);
     void UpdateMass(BodyState& bs);
     void RefreshShape(BodyState& bs);
+    void RefreshMaterials(BodyState& bs); // whether its contacts need the material callback
+    void MaterialChanged(ColliderState& cs);
     void MarkPairsStale(BodyState& bs);
     void CleanStalePairs();
+    // Into the Bullet world, with the object's filter bits as its broadphase group; again after any
+    // change of layer, kind or body, so that its pairs are filtered anew.
     void AddObject(btCollisionObject* o);
+    void AddToWorld(BodyState& bs);
     void ReAddAll();
     void BuildVehicle(VehicleState& v, BodyState& bs);
     void DestroyVehicle(VehicleState& v);
@@ -200,6 +220,11 @@ struct WorldImpl {
     bool matrixChanged = false;
     bool queriesHitTriggers = true;
     bool autoSyncTransforms = false;
+
+    bool listenersDirty = true; // colliders joined or left bodies since the last refresh
+    uint64_t layersSeen = 0;    // the engine's layers version at the last check
+    int interpolatedCount = 0;
+    uint64_t listenersVersion = 0;
 
     // Touching pairs that some component listens to.
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
