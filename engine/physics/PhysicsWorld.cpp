@@ -255,7 +255,7 @@ void WorldImpl::AddToWorld(BodyState& bs) { world.addRigidBody(bs.body.get(), Fi
 // ---- bodies ----
 
 void WorldImpl::AddBody(Rigidbody* rb) {
-    auto owned = std::make_unique<BodyState>();
+    auto owned = statePool.Make();
     BodyState& bs = *owned;
     bs.rb = rb;
     bs.transform = &rb->transform();
@@ -263,7 +263,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     bs.maxAngularVelocity = rb->maxAngularVelocity_;
     bs.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, bs.compound.get(), btVector3(1, 1, 1));
-    bs.body = std::make_unique<btRigidBody>(info);
+    bs.body = bodyPool.Make(info);
     bs.body->setUserIndex(KindBody);
     bs.body->setUserPointer(&bs);
     bs.body->setSleepingThresholds(0.1f, 0.1f);
@@ -903,17 +903,21 @@ bool Listens(ColliderState& cs, uint32_t hook, uint64_t version) {
 void WorldImpl::RefreshListeners(uint64_t hooksVersion) {
     listenersDirty = false;
     listenersVersion = hooksVersion;
+    anyListener = false;
+    constexpr uint32_t kListened = HookTrigger | HookCollision;
     for (auto& bs : bodies) {
         uint32_t hooks = bs->rb->gameObject().componentHooks();
         for (const ColliderState* cs : bs->colliders)
             if (!cs->object) hooks |= cs->collider->gameObject().componentHooks();
         bs->body->setUserIndex3(int(hooks));
+        anyListener |= (hooks & kListened) != 0;
     }
     for (auto& cs : colliders)
         if (cs->object) {
             uint32_t hooks = cs->collider->gameObject().componentHooks();
             if (cs->body) hooks |= cs->body->rb->gameObject().componentHooks();
             cs->object->setUserIndex3(int(hooks));
+            anyListener |= (hooks & kListened) != 0;
         }
 }
 
@@ -925,12 +929,12 @@ void WorldImpl::CollectEvents() {
     const uint64_t hooks = Engine::HasCurrent() ? Engine::Current().componentHooksVersion() : 0;
     if (listenersDirty || listenersVersion != hooks) RefreshListeners(hooks);
     constexpr int kListened = int(HookTrigger | HookCollision);
-    const int n = dispatcher.getNumManifolds();
+    const int n = anyListener ? dispatcher.getNumManifolds() : 0;
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (!((m->getBody0()->getUserIndex3() | m->getBody1()->getUserIndex3()) & kListened)) continue;
         const int count = m->getNumContacts();
         if (count == 0) continue;
-        if (!((m->getBody0()->getUserIndex3() | m->getBody1()->getUserIndex3()) & kListened)) continue;
         size_t first = touches.size();
         ColliderState *lastA = nullptr, *lastB = nullptr;
         bool lastListens = false;

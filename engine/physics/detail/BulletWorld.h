@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/DebugLines.h"
 #include "engine/physics/RaycastVehicle.h"
+#include "engine/physics/detail/SlotPool.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <cstdint>
@@ -73,7 +74,7 @@ struct BodyState {
     // Holds every solid collider; the body uses it only when it has several or one off its centre,
     // otherwise that collider's own shape, which spares Bullet the compound contact path.
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
+    SlotPool<btRigidBody>::Ptr body;
     KinematicMotion motion;
     std::vector<ColliderState*> colliders; // attached, solid and trigger
     uint64_t version = 0;
@@ -210,7 +211,9 @@ struct WorldImpl {
     PairFilter filter;
     btRigidBody fixedBody{0, nullptr, nullptr};
 
-    std::vector<std::unique_ptr<BodyState>> bodies;
+    SlotPool<btRigidBody> bodyPool;
+    SlotPool<BodyState> statePool;
+    std::vector<SlotPool<BodyState>::Ptr> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> attachQueue;
     std::vector<BodyState*> staleBodies;
@@ -225,6 +228,7 @@ struct WorldImpl {
     uint64_t layersSeen = 0;    // the engine's layers version at the last check
     int interpolatedCount = 0;
     uint64_t listenersVersion = 0;
+    bool anyListener = true; // some object's user index 3 has a trigger or collision hook
 
     // Touching pairs that some component listens to.
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
