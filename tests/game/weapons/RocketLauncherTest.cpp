@@ -6,10 +6,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
+#include "engine/ui/Text.h"
 #include "game/fps/ArmouredGunController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/missions/ResetBlink.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/weapons/AmmoCounter.h"
 #include "game/weapons/ArmouredWeaponBehaviour.h"
 #include "game/weapons/ExplosiveObject.h"
 #include "kits/weapons/ObjectPool.h"
@@ -36,6 +38,7 @@ protected:
     GameObject* flames = nullptr;
     kits::weapons::WeaponSwitcher* switcher = nullptr;
     game::ArmouredGunController* gunner = nullptr;
+    game::AmmoCounter* counter = nullptr;
 
     RocketLauncher() {
         Prefs::Open(prefs.path());
@@ -53,6 +56,10 @@ protected:
         ASSERT_TRUE(player && errors.empty());
         fps = Instantiate(player, {0, 0, 0}, Quaternion::Identity());
         ASSERT_NE(fps, nullptr);
+        Template readout = ContentLibrary::Current()->LoadTemplate("templates/hud/ammo-counter.json", ctx);
+        ASSERT_TRUE(readout && errors.empty());
+        counter = Instantiate(readout, {}, Quaternion::Identity())->GetComponent<game::AmmoCounter>();
+        ASSERT_NE(counter, nullptr);
         GameObject* floor = GameObject::Create("Floor");
         floor->transform().SetPosition({0, -0.5f, 0});
         floor->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
@@ -116,6 +123,8 @@ TEST_F(RocketLauncher, ATaskHandsItOverItsRocketDownsTheTargetAndTheGunComesBack
     EXPECT_EQ(&gunner->WeaponBehaviorComponent->gameObject(), launcher) << "the player holds it";
     EXPECT_TRUE(launcher->activeInHierarchy());
     EXPECT_TRUE(rocket->rocketShown()) << "a round sits in the tube";
+    EXPECT_EQ(counter->nameText->text, "ROCKET LAUNCHER") << "the HUD names it";
+    EXPECT_EQ(counter->countText->text, "1 | 5");
 
     Seconds(1.0); // taken out and ready
     Tap();
