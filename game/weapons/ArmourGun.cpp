@@ -58,7 +58,9 @@ engine::Sequence ArmourGun::waitForReShoot() {
 
 void ArmourGun::HitLineOfFire() {
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(transform().position(), transform().forward(), hit, LineOfFireRange)) return;
+    if (!engine::Physics::Raycast(transform().position(), transform().forward(), hit, LineOfFireRange,
+                                  engine::LayerMask::DefaultRaycastLayers(), engine::QueryTriggerInteraction::Ignore))
+        return;
     engine::GameObject* struck = hit.collider ? &hit.collider->gameObject() : nullptr;
     auto* robber = struck ? struck->GetComponent<EnemyVehicleCharacterDamage>() : nullptr;
     if (!robber && hit.transform) robber = hit.transform->GetComponent<EnemyVehicleCharacterDamage>();

@@ -508,14 +508,19 @@ engine::Vector3 ArmouredWeaponBehaviour::SprayDirection() {
     return Camera().TransformDirection({g * shotSpreadAmt * (1 - 2 * r1), g * shotSpreadAmt * (1 - 2 * r2), 1.0f});
 }
 
+namespace {
+constexpr engine::QueryTriggerInteraction kSolidOnly = engine::QueryTriggerInteraction::Ignore;
+} // namespace
+
 void ArmouredWeaponBehaviour::CastPellet(bool melee) {
     engine::Transform& cam = Camera();
     engine::Vector3 origin = cam.position();
     engine::Vector3 dir = direction.Normalized();
     engine::RaycastHit hit;
     if (!melee) {
-        // Each pellet flies where its spread sends it: a shotgun's charge opens out.
-        bool hitSomething = engine::Physics::Raycast(origin, dir, hit, range, bulletMask);
+        // Each pellet flies where its spread sends it: a shotgun's charge opens out. Trigger volumes
+        // (a checkpoint's gate, a pickup's reach) stop no bullet.
+        bool hitSomething = engine::Physics::Raycast(origin, dir, hit, range, bulletMask, kSolidOnly);
         if (hitSomething) HitObject(hit, dir, false);
         if (useTracers)
             if (ArmouredWeaponEffects* fx = WeaponEffectsComponent.get()) {
@@ -529,8 +534,8 @@ void ArmouredWeaponBehaviour::CastPellet(bool melee) {
     }
     float radius = (capsule ? capsule->radius() : 0.4f) * 0.3f;
     float reach = rangeAmt * 1.5f;
-    if (engine::Physics::SphereCast(origin, radius, dir, hit, reach, bulletMask) ||
-        engine::Physics::Raycast(origin, dir, hit, rangeAmt, bulletMask))
+    if (engine::Physics::SphereCast(origin, radius, dir, hit, reach, bulletMask, kSolidOnly) ||
+        engine::Physics::Raycast(origin, dir, hit, rangeAmt, bulletMask, kSolidOnly))
         HitObject(hit, dir, false);
 }
 

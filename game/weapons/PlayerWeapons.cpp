@@ -27,9 +27,22 @@ void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
     t.Operation("SelectWeapon", &PlayerWeapons::SelectWeapon);
 }
 
+namespace {
+// The player this arsenal belongs to: the nearest object above it that holds a player's health. The
+// body is a sibling branch of the camera that holds the guns, and the scene holds more than one
+// player under the same parent.
+engine::GameObject& PlayerRoot(engine::Transform& from) {
+    for (engine::Transform* t = &from; t; t = t->parent())
+        if (t->gameObject().GetComponentInChildren<ArmouredGunController>(true)) return t->gameObject();
+    return from.root().gameObject();
+}
+} // namespace
+
 void PlayerWeapons::Awake() {
-    // The player's body is a sibling branch of the camera that holds the guns.
-    engine::GameObject& root = transform().root().gameObject();
+    engine::GameObject& root = PlayerRoot(transform());
+    sights_.clear();
+    for (ArmouredIronsights* sights : root.GetComponentsInChildren<ArmouredIronsights>(true))
+        sights_.emplace_back(sights);
     if (!m_switcher) m_switcher = GetComponent<kits::weapons::WeaponSwitcher>();
     if (!m_player) m_player = root.GetComponentInChildren<ArmouredGunController>(true);
     if (!m_input) m_input = root.GetComponentInChildren<ArmouredInputControl>(true);
@@ -88,8 +101,8 @@ void PlayerWeapons::OnWeaponSelected(engine::GameObject* weapon, int) {
         if (walker->CameraObj) w->mainCamTransform = &walker->CameraObj->transform();
         if (walker->capsule()) w->capsule = walker->capsule();
     }
-    for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
-        sights->WeaponBehaviorComponent = w;
+    for (ArmouredIronsights* sights : sights_)
+        if (sights) sights->WeaponBehaviorComponent = w;
 }
 
 // The number keys take out the guns the player owns; the grenade key takes out the grenade and,
@@ -137,8 +150,8 @@ void PlayerWeapons::Update() {
     }
     w->controls = c;
     SelectByKeys();
-    for (ArmouredIronsights* sights : transform().root().gameObject().GetComponentsInChildren<ArmouredIronsights>(true))
-        sights->reloading = w->reloading;
+    for (ArmouredIronsights* sights : sights_)
+        if (sights) sights->reloading = w->reloading;
 }
 
 } // namespace game

@@ -5,10 +5,13 @@
 #include "game/missions/HudWeaponTarget.h"
 #include "kits/weapons/WeaponSwitcher.h"
 
+#include <vector>
+
 namespace game {
 
 class ArmouredGunController;
 class ArmouredInputControl;
+class ArmouredIronsights;
 class ArmouredRigidbody;
 class ArmouredWeaponBehaviour;
 
@@ -44,6 +47,9 @@ public:
 private:
     void SelectByKeys();
     bool grenadeHeld_ = false;
+    // This player's sights, found once: the camera that holds them may ride elsewhere later (on the
+    // armoured van's roof).
+    std::vector<engine::Ref<ArmouredIronsights>> sights_;
 };
 
 } // namespace game

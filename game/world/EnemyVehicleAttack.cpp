@@ -112,7 +112,8 @@ void EnemyVehicleAttack::FireOneShot() {
     hitObject = false;
     engine::RaycastHit hit;
     if (engine::Vector3::Distance(rayOrigin, targetPos) < range)
-        hitObject = engine::Physics::Linecast(rayOrigin, targetPos, hit, searchMask);
+        hitObject = engine::Physics::Linecast(rayOrigin, targetPos, hit, searchMask,
+                                              engine::QueryTriggerInteraction::Ignore);
     if (hitObject && hit.collider) {
         damageAmt = std::uniform_real_distribution<float>(damage, 2 * damage)(random_);
         engine::GameObject& struck = hit.collider->gameObject();

@@ -3,17 +3,20 @@
 #include "FootPilot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/world/ArmouredVanController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "kits/minimap/MiniMapItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +49,15 @@ bool InSight(const engine::Transform& eyeOf, engine::Vector3 chest, const engine
         if (t == &robber) return true;
     return nearest > distance - 0.4f;
 }
+// Where a player aims: at the middle of a car, at the chest of a man.
+engine::Vector3 AimPoint(const engine::Component& robber) {
+    for (const engine::Collider* c : robber.GetComponentsInChildren<engine::Collider>()) {
+        if (c->isTrigger()) continue;
+        const engine::Bounds b = c->bounds();
+        if (b.extents.x > 0.75f && b.extents.z > 0.75f) return b.center;
+    }
+    return robber.transform().position() + engine::Vector3{0, 1.25f, 0};
+}
 } // namespace
 
 void ShooterPilot::Release() {
@@ -72,6 +84,10 @@ void ShooterPilot::Fight() {
                world && world->envNo >= 0 && world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
         for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
             if (r) robbers.push_back(r.get());
+    } else if (auto* convoy = engine::FindObjectOfType<game::ArmouredVanController>();
+               convoy && convoy->gameObject().activeInHierarchy() && convoy->enemyParent) {
+        // On the van's roof: the robbers' cars on its tail.
+        robbers.push_back(&convoy->enemyParent->gameObject());
     }
     if (!camera || !camera->activeInHierarchy() || robbers.empty()) {
         if (active_) Release();
@@ -86,7 +102,7 @@ void ShooterPilot::Fight() {
     for (engine::GameObject* group : robbers) {
         for (auto* robber : group->GetComponentsInChildren<game::EnemyVehicleCharacterDamage>()) {
             if (robber->isDead) continue;
-            const engine::Vector3 chest = robber->transform().position() + engine::Vector3{0, 1.25f, 0};
+            const engine::Vector3 chest = AimPoint(*robber);
             const engine::Vector3 local = engine::Quaternion::Inverse(view.rotation()) * (chest - view.position());
             if (local.z <= 0.5f) continue; // behind: not on the screen
             if (!InSight(view, chest, robber->transform())) continue;
@@ -152,7 +168,11 @@ void ShooterPilot::Fight() {
     engine::Input::SetAxis("Mouse Y", dragY);
     turns_.push_back({now.at, dragX * perUnit, dragY * perUnit});
     // Taps, as a player does with a gun that fires once a press.
-    const bool aimed = std::fabs(yaw) < onTarget && std::fabs(pitch) < onTarget * 2;
+    // Farther away, the target is smaller on the screen: the crosshair has to sit closer to its middle.
+    const float within = acted.distance > 0.0f
+                             ? std::min(onTarget, std::atan(0.45f / acted.distance) * engine::Mathf::Rad2Deg)
+                             : onTarget;
+    const bool aimed = std::fabs(yaw) < within && std::fabs(pitch) < within * 1.5f;
     tap_ = aimed && !tap_;
     engine::Input::SetButton("Fire", tap_);
     engine::Input::SetButton("Zoom", true);
