@@ -14,10 +14,12 @@ public:
     virtual ~HudWeaponTarget() = default;
     // `weaponNo` becomes the switcher's first weapon and the switcher starts selecting it.
     virtual void SelectWeapon(int weaponNo) = 0;
-    // Hands over the weapon at `index` of the switcher's weapon order as the rocket launcher: after
-    // a shot it returns to weapon 0, and its rocket is shown. Returns its rocket configuration, none
-    // when the order has no such weapon.
+    // Hands over the weapon at `index` of the switcher's weapon order as the rocket launcher: its
+    // rocket is shown, and once its target is down the weapon in hand before comes back. Returns its
+    // rocket configuration, none when the order has no such weapon.
     virtual engine::Component* PrepareRocket(int index) = 0;
+    // Where the launcher sits in the switcher's weapon order; -1 when the order has none.
+    virtual int LauncherWeapon() const { return -1; }
     // The crouch-hold flag of the player's input.
     virtual void SetCrouchHold(bool hold) = 0;
 };

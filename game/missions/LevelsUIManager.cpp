@@ -578,7 +578,10 @@ void LevelsUIManager::ShowGunSelection(engine::GameObject* GunSelectionParent) {
 void LevelsUIManager::ShowFindAmmoDialog() { Show(findAmmoPickupsDialog, true); }
 
 void LevelsUIManager::ActivateRocket() {
-    if (HudWeaponTarget* weapons = FirstPersonWeapons()) m_rocketConfig = weapons->PrepareRocket(rocketIndex);
+    HudWeaponTarget* weapons = FirstPersonWeapons();
+    // The arsenal's own order says where its launcher is.
+    if (weapons && weapons->LauncherWeapon() >= 0) rocketIndex = weapons->LauncherWeapon();
+    if (weapons) m_rocketConfig = weapons->PrepareRocket(rocketIndex);
     SelectWeapon(rocketIndex);
 }
 

@@ -57,6 +57,7 @@ public:
     engine::Ref<engine::Transform> weaponParent;
     engine::Ref<engine::Button> StartWeapon;
     int weaponNo = 1;
+    // The launcher's place in the weapon switcher's order; the player's arsenal sets it.
     int rocketIndex = 15;
     // The launcher's rocket configuration, as the player's weapon switcher hands it over.
     engine::Ref<engine::Component> m_rocketConfig;

@@ -560,6 +560,13 @@ void ArmouredWeaponBehaviour::LaunchProjectile() {
         projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
         rb->AddForce(direction.Normalized() * projectileForceAmt, engine::ForceMode::Impulse);
     }
+    if (auto* rocket = p->GetComponent<kits::weapons::Rocket>()) {
+        // It leaves along the shot's line (the sights), not along the camera's axis.
+        p->transform().SetRotation(engine::Quaternion::LookRotation(direction.Normalized()));
+        rocket->poolIndex = projectilePoolIndex;
+        rocket->range = range;
+        rocket->shooter = &transform();
+    }
     if (auto* grenade = p->GetComponent<kits::weapons::Grenade>()) {
         // A longer pull leaves less of the fuse.
         grenade->fuseTime = fuseTime * (1.0f - fireHoldMult) + 0.2f;

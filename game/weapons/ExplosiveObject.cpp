@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -261,10 +262,39 @@ void RocketConfig::Reflect(engine::TypeBuilder<RocketConfig>& t) {
 void RocketConfig::Start() { m_levelUIManager = LevelsUIManager::instance; }
 
 void RocketConfig::ShowRocket() {
+    // The round shows while one is loaded, the last one too.
     auto* launcher = GetComponent<ArmouredWeaponBehaviour>();
-    if (launcher && (launcher->bulletsLeft <= 0 || launcher->ammo <= 0)) return;
+    if (launcher && launcher->bulletsLeft <= 0) return;
     if (engine::GameObject* rocket = Rocket)
         if (auto* mesh = rocket->GetComponentInChildren<engine::MeshRenderer>(true)) mesh->SetEnabled(true);
+}
+
+bool RocketConfig::rocketShown() const {
+    engine::GameObject* rocket = Rocket;
+    auto* mesh = rocket ? rocket->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
+    return mesh && mesh->enabled();
+}
+
+void RocketConfig::Update() {
+    // A round reloaded into the tube shows again.
+    auto* launcher = GetComponent<ArmouredWeaponBehaviour>();
+    if (launcher && !launcher->reloading && launcher->bulletsLeft > 0 && !rocketShown()) ShowRocket();
+}
+
+void RocketConfig::HandedOver() {
+    targetDown_ = false;
+    if (auto* launcher = GetComponent<ArmouredWeaponBehaviour>(); launcher && launcher->bulletsLeft < 1 && launcher->ammo < 1) {
+        launcher->TakeAmmo(std::max(1, launcher->bulletsPerClip));
+        engine::Log::Info("rocket launcher: out of rounds on a rocket task, one more clip given");
+    }
+    ShowRocket();
+}
+
+void RocketConfig::TargetDestroyed() {
+    targetDown_ = true;
+    if (handBackPending_) return;
+    if (LevelsUIManager* ui = m_levelUIManager ? m_levelUIManager.get() : LevelsUIManager::instance.get())
+        ui->StartSequence(ReplaceRocketWithPrevWeapon());
 }
 
 void RocketConfig::HideRocket() {
@@ -289,10 +319,20 @@ engine::Sequence RocketConfig::Armed() {
 }
 
 engine::Sequence RocketConfig::ReplaceRocketWithPrevWeapon() {
+    engine::Ref<RocketConfig> self(this);
+    handBackPending_ = true;
     co_await engine::WaitSeconds(HandBackDelay);
+    if (!self) co_return;
+    handBackPending_ = false;
     LevelsUIManager* ui = m_levelUIManager ? m_levelUIManager.get() : LevelsUIManager::instance.get();
     if (!ui) co_return;
-    ui->SelectWeapon(prevWeapon);
+    // While the target stands the launcher stays in hand and is re-armed; taking the previous
+    // weapon out for a frame in between would only cut its reload short.
+    if (targetDown_) {
+        ui->SelectWeapon(prevWeapon);
+        engine::EventLog::Write("rocket launcher handed back for weapon " + std::to_string(prevWeapon));
+        co_return;
+    }
     ui->StartSequence("ResetRocket", ui->ResetRocket());
 }
 
@@ -310,7 +350,10 @@ void DestroyWithRocketLauncher::ApplyDamage() {
     if (auto* crash = GetComponent<CrashController>()) crash->Crash();
     else engine::Log::Error("DestroyWithRocketLauncher on '", gameObject().Path(), "': no CrashController beside it");
     if (engine::GameObject* marker = indicator) marker->SetActive(false);
-    if (LevelsUIManager* ui = LevelsUIManager::instance) ui->EnableBlinkPanel();
+    if (LevelsUIManager* ui = LevelsUIManager::instance) {
+        if (auto* launcher = dynamic_cast<RocketConfig*>(ui->m_rocketConfig.get())) launcher->TargetDestroyed();
+        ui->EnableBlinkPanel();
+    }
 }
 
 void DestroyEffect::Start() { engine::Destroy(&gameObject(), Lifetime); }

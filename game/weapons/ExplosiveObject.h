@@ -80,8 +80,9 @@ private:
     std::mt19937 random_{std::random_device{}()};
 };
 
-// On the rocket launcher: the rocket seen loaded in it, and the hand-back of the previous weapon a
-// moment after a launch.
+// On the rocket launcher: the round seen loaded in it, and the hand-back of the weapon the player
+// held before the rocket task. A moment after each launch the launcher is re-armed while the task's
+// target stands; once the target is down, the previous weapon comes back.
 class RocketConfig : public engine::Behaviour {
     CONVOY_COMPONENT(RocketConfig, engine::Behaviour)
 public:
@@ -94,17 +95,29 @@ public:
 
     void ShowRocket();
     void HideRocket();
+    bool rocketShown() const;
     // Hosted by the level UI, so that a launcher switched off by the hand-back is still re-armed.
     engine::Sequence ReplaceRocketWithPrevWeapon();
     // The launcher's own steps: a shot closes the level UI's fire gate; a launch hides the rocket
-    // and hands the previous weapon back; a launcher taken in hand opens the gate a second later.
+    // and starts the hand-back; a launcher taken in hand opens the gate a second later.
     void BeforeShot();
     void Launched();
     engine::Sequence Armed();
+    // A rocket task hands the launcher over (again after each launch while its target stands). A
+    // task never leaves the player without a round to fire.
+    void HandedOver();
+    // The task's target is down: the previous weapon comes back after the hand-back delay.
+    void TargetDestroyed();
+    bool targetDestroyed() const { return targetDown_; }
 
     void Start() override;
+    void Update() override;
 
     static void Reflect(engine::TypeBuilder<RocketConfig>& t);
+
+private:
+    bool targetDown_ = false;
+    bool handBackPending_ = false;
 };
 
 // A rocket task's target: a blast on it sets it burning (its crash controller), hides its marker

@@ -49,6 +49,14 @@ void PlayerWeapons::SelectWeapon(int weaponNo) {
     s->SelectWeapon(weaponNo);
 }
 
+int PlayerWeapons::LauncherWeapon() const {
+    const kits::weapons::WeaponSwitcher* s = m_switcher;
+    for (int i = 0; s && i < s->weaponCount(); ++i)
+        if (engine::GameObject* w = s->weaponOrder[static_cast<size_t>(i)].get(); w && w->GetComponent<RocketConfig>())
+            return i;
+    return -1;
+}
+
 engine::Component* PlayerWeapons::PrepareRocket(int index) {
     kits::weapons::WeaponSwitcher* s = m_switcher;
     engine::GameObject* launcher =
@@ -58,8 +66,9 @@ engine::Component* PlayerWeapons::PrepareRocket(int index) {
         engine::Log::Warning("PlayerWeapons: weapon ", index, " has no rocket configuration");
         return nullptr;
     }
-    rocket->prevWeapon = 0;
-    rocket->ShowRocket();
+    // The gun in hand comes back once the target is down; re-arming keeps the one remembered.
+    if (s->currentWeapon() >= 0 && s->currentWeapon() != index) rocket->prevWeapon = s->currentWeapon();
+    rocket->HandedOver();
     return rocket;
 }
 

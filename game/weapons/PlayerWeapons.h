@@ -31,6 +31,7 @@ public:
     // HudWeaponTarget
     void SelectWeapon(int weaponNo) override;
     engine::Component* PrepareRocket(int index) override;
+    int LauncherWeapon() const override;
     void SetCrouchHold(bool hold) override;
     // WeaponSelectionListener
     void OnWeaponSelected(engine::GameObject* weapon, int number) override;

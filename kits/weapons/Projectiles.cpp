@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/serialize/Fields.h"
@@ -16,6 +17,7 @@ namespace kits::weapons {
 
 CONVOY_REGISTER(Grenade)
 CONVOY_REGISTER(Arrow)
+CONVOY_REGISTER(Rocket)
 
 // ---- Grenade ----
 
@@ -169,6 +171,49 @@ void Arrow::Release() {
 
 void Arrow::Recycle() {
     if (transform().parent()) transform().SetParent(nullptr, true);
+    ObjectPool::Return(gameObject(), poolIndex);
+}
+
+// ---- Rocket ----
+
+void Rocket::Reflect(engine::TypeBuilder<Rocket>& t) {
+    t.Field("speed", &Rocket::speed);
+    t.Field("range", &Rocket::range);
+    t.Field("hitMask", &Rocket::hitMask);
+    t.Field("poolIndex", &Rocket::poolIndex);
+    t.Field("blastPoolIndex", &Rocket::blastPoolIndex);
+}
+
+void Rocket::OnSpawned() {
+    flown_ = 0.0f;
+    struck_ = false;
+}
+
+void Rocket::FixedUpdate() {
+    if (struck_) return;
+    const engine::Vector3 from = transform().position();
+    const engine::Vector3 dir = transform().forward();
+    const float step = std::min(std::max(speed, 0.0f) * engine::Time::FixedDeltaTime(), range - flown_);
+    const engine::Transform* own = shooter ? &shooter->root() : nullptr;
+    for (const engine::RaycastHit& h :
+         engine::Physics::RaycastAll(from, dir, step, hitMask, engine::QueryTriggerInteraction::Ignore)) {
+        if (!h.collider) continue;
+        engine::GameObject& what = h.collider->gameObject();
+        if (&what == &gameObject() || (own && &what.transform().root() == own)) continue;
+        Strike(h.point - dir * 0.2f, &what);
+        return;
+    }
+    transform().SetPosition(from + dir * step);
+    flown_ += step;
+    if (flown_ >= range) Strike(transform().position(), nullptr);
+}
+
+void Rocket::Strike(engine::Vector3 at, engine::GameObject* what) {
+    struck_ = true;
+    strikePoint_ = at;
+    engine::EventLog::Write(what ? "rocket struck " + what->name() : std::string("rocket flew out of range"));
+    if (ObjectPool* pool = ObjectPool::instance.get(); pool && blastPoolIndex >= 0)
+        pool->SpawnPooledObject(blastPoolIndex, at, transform().rotation());
     ObjectPool::Return(gameObject(), poolIndex);
 }
 

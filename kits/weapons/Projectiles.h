@@ -86,4 +86,32 @@ private:
     HitResult lastHit_;
 };
 
+// A rocket: it flies straight along its nose at `speed`, and where it first strikes something (or
+// at the end of its range) it leaves the pooled blast `blastPoolIndex`, which does the damage, and
+// goes back to its pool. It sweeps its path every step, so nothing thin is flown through.
+class Rocket : public engine::Behaviour, public Pooled {
+    CONVOY_COMPONENT(Rocket, engine::Behaviour)
+public:
+    float speed = 45.0f;
+    float range = 300.0f;
+    engine::LayerMask hitMask = engine::LayerMask::DefaultRaycastLayers();
+    int poolIndex = -1;
+    int blastPoolIndex = -1;
+    engine::Transform* shooter = nullptr; // its own body is flown through
+
+    bool struck() const { return struck_; }
+    engine::Vector3 strikePoint() const { return strikePoint_; }
+
+    void OnSpawned() override;
+    void FixedUpdate() override;
+
+    static void Reflect(engine::TypeBuilder<Rocket>& t);
+
+private:
+    void Strike(engine::Vector3 at, engine::GameObject* what);
+    float flown_ = 0.0f;
+    bool struck_ = false;
+    engine::Vector3 strikePoint_;
+};
+
 } // namespace kits::weapons

@@ -114,11 +114,26 @@ ModelBuilder Sniper() {
 ModelBuilder Rocket() {
     ModelBuilder m;
     m.name = "rocket";
+    // The round is a model of its own (`rocket-round`), shown in the tube while loaded.
     m.Cylinder({0, 0.06f, -0.45f}, {0, 0.06f, 0.45f}, 0.045f, 10, kOlive); // tube
-    m.Cylinder({0, 0.06f, 0.45f}, {0, 0.06f, 0.62f}, 0.035f, 10, kTan);   // warhead
+    m.Cylinder({0, 0.06f, 0.42f}, {0, 0.06f, 0.45f}, 0.05f, 10, kBlack);  // muzzle ring
     m.Box({0, 0.0f, 0.0f}, {0.03f, 0.09f, 0.05f}, kBlack);              // grip
     m.Box({0, 0.0f, 0.2f}, {0.03f, 0.08f, 0.04f}, kBlack);              // fore grip
     m.Box({-0.05f, 0.09f, 0.1f}, {0.02f, 0.04f, 0.06f}, kBlack);        // sight
+    return m;
+}
+
+// The rocket round, nose along z: the part that shows out of the launcher's tube, and the rocket
+// in flight. Its origin is where it sits at the tube's mouth.
+ModelBuilder RocketRound() {
+    ModelBuilder m;
+    m.name = "rocket-round";
+    m.Cylinder({0, 0, -0.3f}, {0, 0, 0.02f}, 0.028f, 10, kOlive);      // motor
+    m.Cylinder({0, 0, 0.02f}, {0, 0, 0.12f}, 0.036f, 10, kTan);        // warhead
+    m.Cylinder({0, 0, 0.12f}, {0, 0, 0.17f}, 0.024f, 10, kTan);        // nose
+    m.Cylinder({0, 0, 0.17f}, {0, 0, 0.2f}, 0.01f, 8, kTan);
+    m.Box({0, 0, -0.26f}, {0.11f, 0.008f, 0.06f}, kBlack);             // fins
+    m.Box({0, 0, -0.26f}, {0.008f, 0.11f, 0.06f}, kBlack);
     return m;
 }
 
@@ -142,8 +157,9 @@ const std::vector<GunKind>& GunKinds() {
         {"ak47", "AK-47", {0, 0.045f, 0.63f}, Ak47},
         {"m4", "M4 carbine", {0, 0.045f, 0.59f}, M4},
         {"sniper", "Sniper rifle", {0, 0.065f, 0.91f}, Sniper},
-        {"rocket", "Rocket launcher", {0, 0.06f, 0.63f}, Rocket},
+        {"rocket", "Rocket launcher", {0, 0.06f, 0.45f}, Rocket},
         {"grenade", "Grenade", {0, 0.0f, 0.05f}, Grenade},
+        {"rocket-round", "Rocket round", {0, 0.0f, 0.2f}, RocketRound},
     };
     return kinds;
 }

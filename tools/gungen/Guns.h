@@ -16,7 +16,7 @@ struct GunKind {
     modelgen::ModelBuilder (*build)();
 };
 
-// The shop's six guns in button order, then the rocket launcher and the grenade.
+// The shop's six guns in button order, then the rocket launcher, the grenade and the launcher's round.
 const std::vector<GunKind>& GunKinds();
 
 } // namespace gungen

@@ -336,6 +336,25 @@ Sound Explosion(Rng& rng) {
     return out;
 }
 
+// A rocket leaving its tube: a hollow thump at the back and the hiss of the motor moving off.
+Sound RocketLaunch(Rng& rng) {
+    Sound out(kRate, 1.2f);
+    out.Mix(Thump(0.4f, 160.0f, 55.0f, 0.05f, 0.12f), 0.0f, 0.9f);
+    Sound pop = Noise(rng, 0.15f, 0.03f);
+    BandPass(pop, 900.0f, 0.8f);
+    out.Mix(pop, 0.0f, 0.8f);
+    Sound hiss = Noise(rng, 1.2f, 0.5f);
+    BandPass(hiss, 2400.0f, 0.6f);
+    for (int i = 0; i < hiss.Frames(); ++i) {
+        float t = hiss.Time(i);
+        hiss.samples[static_cast<size_t>(i)] *= std::min(1.0f, t / 0.08f);
+    }
+    out.Mix(hiss, 0.02f, 0.5f);
+    Normalize(out, 0.8f);
+    FadeOut(out, 0.2f);
+    return out;
+}
+
 // ---- vehicles and people ----
 
 Sound EngineLoop(Rng& rng) {
@@ -741,6 +760,7 @@ const std::vector<Recipe>& Recipes() {
         {"impact_water.wav", "bullet into water", ImpactWater},
         {"impact_flesh.wav", "bullet into a body", ImpactFlesh},
         {"melee_swing.wav", "a quick swing", MeleeSwing},
+        {"rocket_launch.wav", "a rocket leaving the launcher", RocketLaunch},
         {"helicopter_loop.wav", "helicopter rotors and turbine, seamless 2 s loop", HelicopterLoop},
     };
     return recipes;
