@@ -1,5 +1,6 @@
 #include "Autopilot.h"
 #include "FootPilot.h"
+#include "LevelRun.h"
 #include "LevelSession.h"
 #include "ShooterPilot.h"
 #include "engine/core/EventLog.h"
@@ -25,64 +26,6 @@ namespace {
 
 std::string ContentDir() { return LevelSession::ContentDir(); }
 
-struct LevelRun {
-    std::vector<std::string> lines;
-    bool complete = false;
-    bool walked = false; // the on-foot player was the player at some point
-    float finishedAt = -1;
-    std::string where;
-
-    bool Has(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
-
-// Plays story level `level` from the gameplay scene; `steer` runs before every frame and works the
-// player's controls. With `screenshot`, frame `atFrame` (or the last) is written there.
-LevelRun Play(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot = {},
-              long long atFrame = -1) {
-    LevelRun r;
-    int listener = engine::EventLog::AddListener([&](std::string_view line) {
-        r.lines.emplace_back(line);
-        if (line.find("LevelCompleteScreen = true") != std::string_view::npos) r.complete = true;
-    });
-    {
-        LevelSession run(level, screenshot, atFrame);
-        run.Frame();
-        game::GameController* gc = run.gameController();
-        game::LevelsController* levels = run.levels();
-        for (int frame = 0; run.started() && frame < static_cast<int>(seconds / LevelSession::kDt); ++frame) {
-            const float now = engine::Time::TimeSinceLevelLoad();
-            if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
-            if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
-                r.walked = true;
-            steer(now);
-            run.Frame();
-            if (r.complete && r.finishedAt >= 0 && now > r.finishedAt + 3.0f) break;
-        }
-        if (r.finishedAt < 0 && gc && gc->m_playerController)
-            if (engine::GameObject* player = gc->m_playerController->m_player()) {
-                const engine::Vector3 p = player->transform().position();
-                engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
-                r.where = player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                          std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
-            }
-        engine::Input::ClearScripted();
-        EXPECT_TRUE(run.Finish());
-    }
-    engine::EventLog::RemoveListener(listener);
-    return r;
-}
-
-std::string Tail(const LevelRun& r) {
-    std::string tail;
-    for (size_t i = r.lines.size() > 15 ? r.lines.size() - 15 : 0; i < r.lines.size(); ++i)
-        tail += "\n  " + r.lines[i];
-    return tail;
-}
-
 // With keys and mouse, and with the on-screen stick and look pad.
 class OnFootLevel4 : public ::testing::TestWithParam<bool> {};
 
@@ -90,18 +33,16 @@ TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     Autopilot driver(RoadMap::Load(ContentDir() + "/templates/town/town-layout.json"));
     FootPilot walker;
     walker.touch = GetParam();
-    LevelRun r = Play(4, 140.0f, [&](float) {
+    LevelRun r = PlayLevel(4, 140.0f, [&](float) {
         driver.Drive();
         walker.Walk();
     });
     EXPECT_TRUE(r.walked) << "the player never got out of the van";
-    ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
     std::printf("level 4 (%s): finished after %.1f s\n", walker.touch ? "touch" : "keys", r.finishedAt);
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
@@ -111,17 +52,15 @@ INSTANTIATE_TEST_SUITE_P(Story, OnFootLevel4, ::testing::Bool(),
 // the robbers it sees and holds the fire button stops them all.
 TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
     ShooterPilot shooter;
-    LevelRun r = Play(5, 120.0f, [&](float) { shooter.Fight(); });
-    ASSERT_GE(r.finishedAt, 0) << "level 5 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    LevelRun r = PlayLevel(5, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 5 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_TRUE(r.complete);
     int down = 0;
     for (const auto& l : r.lines)
         down += l.find("robber down") != std::string::npos;
-    EXPECT_EQ(down, 4) << Tail(r);
+    EXPECT_EQ(down, 4) << r.Tail();
     std::printf("level 5: finished after %.1f s\n", r.finishedAt);
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
@@ -131,7 +70,7 @@ TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
     float onFootAt = -1.0f;
     bool shot = false, rewarded = false;
     game::ArmouredGunController* player = nullptr;
-    LevelRun r = Play(4, 45.0f, [&](float) {
+    LevelRun r = PlayLevel(4, 45.0f, [&](float) {
         // The offer pauses the game: this player's clock is the real one.
         const float now = engine::Time::UnscaledTime();
         driver.Drive();
@@ -152,10 +91,10 @@ TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {
             EXPECT_EQ(player->hitPoints, 200.0f);
         }
     });
-    ASSERT_TRUE(shot) << Tail(r);
-    EXPECT_TRUE(r.Has("player died")) << Tail(r);
-    EXPECT_TRUE(r.Has("BulletRewardedVideoScreen = true")) << Tail(r);
-    EXPECT_TRUE(r.Has("health 200 of 130")) << Tail(r);
+    ASSERT_TRUE(shot) << r.Tail();
+    EXPECT_TRUE(r.Has("player died")) << r.Tail();
+    EXPECT_TRUE(r.Has("BulletRewardedVideoScreen = true")) << r.Tail();
+    EXPECT_TRUE(r.Has("health 200 of 130")) << r.Tail();
 }
 
 // Writes the on-foot pictures of the README: the first-person view with the HUD, and aiming down the
@@ -180,9 +119,9 @@ TEST(DocsPictures, OnFootViewAndAiming) {
         };
     };
     constexpr long long kFrame = 200;
-    LevelRun view = Play(4, 4.0f, steering(false), std::string(dir) + "/on-foot-view.png", kFrame);
+    LevelRun view = PlayLevel(4, 4.0f, steering(false), std::string(dir) + "/on-foot-view.png", kFrame);
     EXPECT_TRUE(view.walked);
-    LevelRun aiming = Play(4, 4.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", kFrame);
+    LevelRun aiming = PlayLevel(4, 4.0f, steering(true), std::string(dir) + "/on-foot-aiming.png", kFrame);
     EXPECT_TRUE(aiming.walked);
 }
 

@@ -3,13 +3,14 @@
 #include "FootPilot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Collider.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/weapons/ExplosiveObject.h"
 #include "game/world/ArmouredVanController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
@@ -73,13 +74,32 @@ void ShooterPilot::Release() {
 void ShooterPilot::Fight() {
     game::GameController* gc = game::GameController::instance;
     engine::GameObject* camera = gc ? gc->fpsCamera.get() : nullptr;
-    // The robbers of the fight under way: the current task's, or free mode's current wave.
+    // What the fight under way asks the player to hit, where the player would aim, and the marks
+    // the minimap shows for them: the current task's robbers, free mode's current wave, or the
+    // rocket task's targets while their markers stand over them.
+    struct Target {
+        engine::Vector3 aim;
+        const engine::Transform* body;
+    };
+    std::vector<Target> targets;
+    std::vector<engine::Vector3> marks;
+    bool rocket = false;
     std::vector<engine::GameObject*> robbers;
     game::LevelsController* levels = gc ? gc->m_levelController.get() : nullptr;
     engine::GameObject* task = levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
     if (auto* fight = task ? task->GetComponent<game::ShootingTaskController>() : nullptr) {
         for (const auto& group : fight->enemies)
             if (group) robbers.push_back(group.get());
+    } else if (task && task->GetComponent<game::RocketTaskController>()) {
+        rocket = true;
+        for (auto* target : task->GetComponentsInChildren<game::DestroyWithRocketLauncher>()) {
+            engine::GameObject* marker = target->indicator;
+            if (!marker || !marker->activeInHierarchy()) continue; // its marker is down: it is burning
+            auto* shape = target->GetComponent<engine::Collider>();
+            const engine::Vector3 at = shape ? shape->bounds().center : target->transform().position();
+            targets.push_back({at, &target->transform()});
+            marks.push_back(at);
+        }
     } else if (auto* world = engine::FindObjectOfType<game::OpenWorldController>();
                world && world->envNo >= 0 && world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
         for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
@@ -89,31 +109,34 @@ void ShooterPilot::Fight() {
         // On the van's roof: the robbers' cars on its tail.
         robbers.push_back(&convoy->enemyParent->gameObject());
     }
-    if (!camera || !camera->activeInHierarchy() || robbers.empty()) {
+    for (engine::GameObject* group : robbers) {
+        for (auto* robber : group->GetComponentsInChildren<game::EnemyVehicleCharacterDamage>())
+            if (!robber->isDead)
+                targets.push_back({AimPoint(*robber), &robber->transform()});
+        for (auto* mark : group->GetComponentsInChildren<kits::minimap::MiniMapItem>())
+            marks.push_back(mark->transform().position());
+    }
+    if (!camera || !camera->activeInHierarchy() || (robbers.empty() && targets.empty())) {
         if (active_) Release();
         seen_.clear();
         return;
     }
     active_ = true;
-    // What the player sees: the robbers standing in front of the view, and where on the screen.
+    // What the player sees: the targets standing in front of the view, and where on the screen.
     Seen now{engine::Time::UnscaledTime(), 0, 0, false};
     float best = 1e9f;
     const engine::Transform& view = camera->transform();
-    for (engine::GameObject* group : robbers) {
-        for (auto* robber : group->GetComponentsInChildren<game::EnemyVehicleCharacterDamage>()) {
-            if (robber->isDead) continue;
-            const engine::Vector3 chest = AimPoint(*robber);
-            const engine::Vector3 local = engine::Quaternion::Inverse(view.rotation()) * (chest - view.position());
-            if (local.z <= 0.5f) continue; // behind: not on the screen
-            if (!InSight(view, chest, robber->transform())) continue;
-            float yaw = 0;
-            FootPilot::Bearing(*camera, chest, yaw);
-            const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
-            const float off = std::fabs(yaw) + std::fabs(pitch);
-            if (off < best) {
-                best = off;
-                now = {now.at, yaw, pitch, true, local.Magnitude()};
-            }
+    for (const Target& target : targets) {
+        const engine::Vector3 local = engine::Quaternion::Inverse(view.rotation()) * (target.aim - view.position());
+        if (local.z <= 0.5f) continue; // behind: not on the screen
+        if (!InSight(view, target.aim, *target.body)) continue;
+        float yaw = 0;
+        FootPilot::Bearing(*camera, target.aim, yaw);
+        const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
+        const float off = std::fabs(yaw) + std::fabs(pitch);
+        if (off < best) {
+            best = off;
+            now = {now.at, yaw, pitch, true, local.Magnitude()};
         }
     }
     seen_.push_back(now);
@@ -131,15 +154,12 @@ void ShooterPilot::Fight() {
         // Nobody in view: look round for them; after a while, head for the nearest robber's mark on
         // the minimap.
         const engine::Vector3 at = view.position();
-        const kits::minimap::MiniMapItem* nearest = nullptr;
-        for (engine::GameObject* group : robbers)
-            for (auto* mark : group->GetComponentsInChildren<kits::minimap::MiniMapItem>())
-                if (!nearest || engine::Vector3::Distance(mark->transform().position(), at) <
-                                    engine::Vector3::Distance(nearest->transform().position(), at))
-                    nearest = mark;
+        const engine::Vector3* nearest = nullptr;
+        for (const engine::Vector3& mark : marks)
+            if (!nearest || engine::Vector3::Distance(mark, at) < engine::Vector3::Distance(*nearest, at)) nearest = &mark;
         float drag = maxDrag * 0.5f, bearing = 0;
         bool walk = false;
-        if (now.at - lastSawAt_ > 5.0f && nearest && FootPilot::Bearing(*camera, nearest->transform().position(), bearing)) {
+        if (now.at - lastSawAt_ > 5.0f && nearest && FootPilot::Bearing(*camera, *nearest, bearing)) {
             drag = engine::Mathf::Clamp(bearing * turnShare / perUnit, -maxDrag, maxDrag);
             walk = std::fabs(bearing) < 30.0f;
         }
@@ -176,7 +196,8 @@ void ShooterPilot::Fight() {
     tap_ = aimed && !tap_;
     engine::Input::SetButton("Fire", tap_);
     engine::Input::SetButton("Zoom", true);
-    engine::Input::SetButton("Forward", acted.distance > closeIn && std::fabs(yaw) < 10.0f);
+    // A rocket is fired from where the player stands: the blast would reach a player close to it.
+    engine::Input::SetButton("Forward", !rocket && acted.distance > closeIn && std::fabs(yaw) < 10.0f);
 }
 
 } // namespace playthrough

@@ -11,7 +11,9 @@ namespace playthrough {
 // look axes) and holds the fire button while the crosshair is on him; the gun reloads by itself when
 // the clip runs dry. It aims down the sights while it has someone in view and walks closer to a
 // robber far away. With nobody in view it turns on the spot to look for them, and after a while
-// walks toward the nearest robber's mark on the minimap. Call Fight once before every frame.
+// walks toward the nearest robber's mark on the minimap. In a rocket task it does the same with the
+// targets that carry the task's marker over them, firing from where it stands. Call Fight once
+// before every frame.
 class ShooterPilot {
 public:
     void Fight();

@@ -188,6 +188,16 @@ std::vector<CarKind> CarKinds() {
     k.bullBar = k.roofRack = true;
     add(k);
     k = {};
+    k.file = "robber-getaway";
+    k.title = "Getaway Van";
+    k.role = "robbers";
+    k.note = "the robbers' getaway: a charcoal cab with a bull bar ahead of a dark red box, the cash in the back";
+    k.shape = CarShape::BoxVan;
+    k.length = 5.2f, k.width = 2.0f, k.roof = 2.25f, k.wheelRadius = 0.4f, k.wheelBase = 3.2f;
+    k.paint = Hex("#2b2d31"), k.accent = Hex("#6b1f22"), k.glass = Hex("#0e1216"), k.trim = Hex("#111213");
+    k.stripes = k.bullBar = true;
+    add(k);
+    k = {};
     k.file = "traffic-hatchback";
     k.title = "Hatchback";
     k.role = "traffic";

@@ -1,8 +1,9 @@
 // modelgen: builds the game's low-poly models (cars with their templates, the vans, the
-// pieces of the town's buildings) and writes them as content.
+// helicopter, the pieces of the town's buildings) and writes them as content.
 //     modelgen <content folder>
 // The same program gives byte-identical files; see content/templates/cars/README.md.
 
+#include "Aircraft.h"
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         write("models/vans/" + v.file + ".glb", modelgen::EncodeGlb(modelgen::BuildVan(v), 1.6f));
     for (const auto& piece : modelgen::TownPieces())
         write("models/town/" + piece.file + ".glb", modelgen::EncodeGlb(piece.model, 1.2f));
+    for (const auto& part : modelgen::AircraftParts())
+        write("models/aircraft/" + part.file + ".glb", modelgen::EncodeGlb(part.model, 1.6f));
     write("models/cars/wheel.glb", modelgen::EncodeGlb(modelgen::BuildWheel(), 0));
     write("templates/cars/README.md", modelgen::CarsReadme(kinds));
     if (!error.empty()) {

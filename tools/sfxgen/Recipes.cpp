@@ -692,6 +692,34 @@ Sound MenuMusic(Rng& rng) {
 
 } // namespace
 
+Sound HelicopterLoop(Rng& rng) {
+    // A seamless 2 s loop: every rhythm repeats a whole number of times in it and the filters run
+    // round the seam. The main rotor's four blades slap 20 times a second, the tail rotor buzzes
+    // above them and the turbine whines over both.
+    const float seconds = 2.0f;
+    const float slaps = 20.0f, tail = 96.0f, whine = 1750.0f;
+    Sound chop(kRate, seconds);
+    for (int i = 0; i < chop.Frames(); ++i) {
+        float t = chop.Time(i);
+        float pulse = std::pow(0.5f + 0.5f * Sine(slaps * t), 6.0f);
+        chop.samples[static_cast<size_t>(i)] = rng.Noise() * (0.15f + pulse);
+    }
+    LowPass(chop, 420.0f, true);
+    LowPass(chop, 420.0f, true);
+    Sound out(kRate, seconds);
+    out.Mix(chop, 0.0f, 5.0f);
+    for (int i = 0; i < out.Frames(); ++i) {
+        float t = out.Time(i);
+        float thud = Sine(slaps * t) * 0.25f;
+        float buzz = Saw(tail * t) * 0.06f * (0.7f + 0.3f * Sine(slaps * 0.5f * t));
+        float turbine = Sine(whine * t) * 0.02f + Sine(whine * 2.0f * t) * 0.008f;
+        out.samples[static_cast<size_t>(i)] += thud + buzz + turbine;
+    }
+    LowPass(out, 2400.0f, true);
+    Normalize(out, 0.7f);
+    return out;
+}
+
 const std::vector<Recipe>& Recipes() {
     static const std::vector<Recipe> recipes = {
         {"pistol_shot.wav", "pistol shot", PistolShot},
@@ -733,6 +761,7 @@ const std::vector<Recipe>& Recipes() {
         {"impact_flesh.wav", "bullet into a body", ImpactFlesh},
         {"melee_swing.wav", "a quick swing", MeleeSwing},
         {"rocket_launch.wav", "a rocket leaving the launcher", RocketLaunch},
+        {"helicopter_loop.wav", "helicopter rotors and turbine, seamless 2 s loop", HelicopterLoop},
     };
     return recipes;
 }

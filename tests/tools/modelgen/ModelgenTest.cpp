@@ -1,6 +1,7 @@
 // Generated models as the game imports them: faces turned outwards, colours as authored, lamps
 // glowing, and the committed files the same as what the generator makes today.
 
+#include "Aircraft.h"
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
@@ -32,6 +33,8 @@ std::vector<Named> AllModels() {
         out.push_back({"vans/" + v.file + ".glb", BuildVan(v), 1.6f});
     for (const auto& piece : TownPieces())
         out.push_back({"town/" + piece.file + ".glb", piece.model, 1.2f});
+    for (const auto& part : AircraftParts())
+        out.push_back({"aircraft/" + part.file + ".glb", part.model, 1.6f});
     out.push_back({"cars/wheel.glb", BuildWheel(), 0});
     return out;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace playthrough {
+
+// What a story level played from the gameplay scene showed: the event log, whether the complete
+// screen came up, and when the last task ended (-1 when it never did).
+struct LevelRun {
+    std::vector<std::string> lines;
+    bool complete = false;
+    bool walked = false; // the on-foot player was the player at some point
+    float finishedAt = -1;
+    std::string where;   // where the player stood when the level did not finish
+
+    bool Has(const std::string& part) const;
+    // The last lines of the log, for a failure message.
+    std::string Tail(size_t count = 15) const;
+    // The whole log on stdout when PLAYTHROUGH_LOG is set.
+    void PrintIfAsked() const;
+};
+
+// Plays story level `level` for at most `seconds`; `steer` runs before every frame with the time
+// since the scene loaded and works the player's controls. With `screenshot`, frame `atFrame` (or
+// the last) is written there. It stops three seconds after the complete screen.
+LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& steer,
+                   const std::string& screenshot = {}, long long atFrame = -1);
+
+} // namespace playthrough

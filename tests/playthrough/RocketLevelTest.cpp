@@ -1,0 +1,52 @@
+#include "LevelRun.h"
+#include "ShooterPilot.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace playthrough {
+namespace {
+
+// Level 8 from a player's seat: the fly-through over the robbery plays by itself, then a shooter who
+// only turns toward what it sees (with a reaction delay) and taps FIRE stops the robbers at the
+// bank and, handed the launcher, blows up the getaway van at the roadblock, inside three-star time.
+TEST(RocketLevel, AfterTheFlyThroughTheShooterStopsTheRobbersAndRocketsTheGetawayVan) {
+    ShooterPilot shooter;
+    float flyThroughEnded = -1, fightEnded = -1;
+    int listener = engine::EventLog::AddListener([&](std::string_view line) {
+        const float now = engine::Time::TimeSinceLevelLoad();
+        if (line.find("Level 8/A-CameraViewTask = false") != std::string_view::npos) flyThroughEnded = now;
+        if (line.find("Level 8/B-ShootingTask = false") != std::string_view::npos) fightEnded = now;
+    });
+    bool shotDuringFlyThrough = false;
+    LevelRun r = PlayLevel(8, 120.0f, [&](float now) {
+        shooter.Fight();
+        if (flyThroughEnded < 0 && now > 0.5f && engine::Input::GetButton("Fire")) shotDuringFlyThrough = true;
+    });
+    engine::EventLog::RemoveListener(listener);
+    ASSERT_GE(r.finishedAt, 0) << "level 8 not finished: " << r.where << "; the event log ended with:" << r.Tail();
+    EXPECT_TRUE(r.complete);
+    EXPECT_FALSE(shotDuringFlyThrough) << "nothing to shoot while the camera flies";
+    // Each task's end, in order: the fly-through, the robbers at the bank, the van.
+    EXPECT_GT(flyThroughEnded, 5.0f) << "the fly-through is watched, not skipped";
+    EXPECT_GT(fightEnded, flyThroughEnded);
+    EXPECT_GT(r.finishedAt, fightEnded);
+    EXPECT_TRUE(r.Has("Level 8/C-ShootingTask-Rocket = false")) << r.Tail();
+    int down = 0;
+    for (const auto& l : r.lines)
+        down += l.find("robber down GameController/Levels/Level 8/") != std::string::npos;
+    EXPECT_EQ(down, 3) << r.Tail();
+    // Three stars: more than three quarters of the level's 225 s left.
+    EXPECT_LT(r.finishedAt, 225.0f * 0.25f);
+    EXPECT_TRUE(r.Has("pref StarLevel8 = 3")) << r.Tail();
+    std::printf("level 8: fly-through %.1f s, robbers down at %.1f s, van destroyed at %.1f s\n", flyThroughEnded,
+                fightEnded, r.finishedAt);
+    r.PrintIfAsked();
+}
+
+} // namespace
+} // namespace playthrough
