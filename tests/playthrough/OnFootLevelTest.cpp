@@ -124,6 +124,25 @@ TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
             std::printf("%s\n", l.c_str());
 }
 
+// Level 9: the parachute lands the player in the park, where three robbers guard the hostages. The
+// same shooting bot stops them through the look axes and the fire button; the freed hostages run to
+// the jeep and it drives them away. No hostage may be hit, and it must keep three stars.
+TEST(RescueLevel, TheParachuteLandsTheShooterWhoFreesTheHostages) {
+    ShooterPilot shooter;
+    LevelRun r = Play(9, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 9 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    EXPECT_TRUE(r.complete);
+    for (const char* end : {"Level 9/A-CameraViewTask Parachute = false", "Level 9/B-ShootingTask Hostages = false",
+                            "hostages in the jeep", "the jeep has driven the hostages away"})
+        EXPECT_TRUE(r.Has(end)) << end << Tail(r);
+    EXPECT_FALSE(r.Has("hostage killed")) << Tail(r);
+    EXPECT_TRUE(r.Has("pref StarLevel9 = 3")) << Tail(r);
+    std::printf("level 9: finished after %.1f s\n", r.finishedAt);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
+
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
 // reward puts the player back on its feet with 200.
 TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {

@@ -34,6 +34,8 @@ bool HostageGroup::AllAboard() const {
         if (!run) continue;
         auto* health = h->GetComponent<kits::weapons::NpcHealth>();
         if ((health && health->dead()) || !run->taskComplete) return false;
+        // One that vanishes at the end of its run has climbed in once it is gone.
+        if (run->disableWhenReached && h->gameObject().activeSelf()) return false;
     }
     return true;
 }
