@@ -7,9 +7,14 @@
 #include "engine/core/Transform.h"
 #include "engine/serialize/Fields.h"
 #include "engine/ui/Text.h"
+#include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
+#include "game/world/VehicleCameraAngles.h"
 #include "game/world/PathStep.h"
 #include "game/world/people/GetUpAndRunNPC.h"
+#include "game/world/MyVehicleViewConfig.h"
+#include "kits/vehicle/VehicleCameraController.h"
+#include "kits/vehicle/VehicleViewConfig.h"
 #include "kits/weapons/Targets.h"
 
 namespace game {
@@ -65,6 +70,7 @@ void HostageRescueTask::Reflect(engine::TypeBuilder<HostageRescueTask>& t) {
     t.Field("m_hostages", &H::m_hostages);
     t.Field("m_jeep", &H::m_jeep);
     t.Field("jeepPath", &H::jeepPath);
+    t.Field("m_watchView", &H::m_watchView);
     t.Field("jeepSpeed", &H::jeepSpeed);
     t.Field("jeepTurnRate", &H::jeepTurnRate);
     t.Field("boardingTimeout", &H::boardingTimeout);
@@ -73,7 +79,16 @@ void HostageRescueTask::Reflect(engine::TypeBuilder<HostageRescueTask>& t) {
 
 void HostageRescueTask::OnEnable() { StartSequence("Rescue", Rescue()); }
 
+void HostageRescueTask::Watch(kits::VehicleViewConfig* view) {
+    GameController* gc = GameController::instance;
+    kits::VehicleCameraController* cam = gc ? gc->vehicleCamera.get() : nullptr;
+    if (view && cam && cam->gameObject().activeInHierarchy()) cam->Configure(view);
+}
+
 engine::Sequence HostageRescueTask::Rescue() {
+    // The task's player set-up points the camera first; the watching view follows it.
+    co_await engine::NextFrame();
+    Watch(m_watchView);
     if (HostageGroup* hostages = m_hostages) {
         hostages->StartRescue();
         float waited = 0;
@@ -89,6 +104,8 @@ engine::Sequence HostageRescueTask::Rescue() {
     engine::EventLog::Write("hostages in the jeep");
     if (JeepController* jeep = m_jeep) {
         jeep->RescueHostages(true);
+        if (auto* angles = jeep->GetComponentInChildren<VehicleCameraAngles>())
+            Watch(CameraAngles::ConfigOf(angles->m_cameraAngles.FrontCameraForward));
         engine::Transform& body = jeep->transform();
         const int points = jeepPath ? jeepPath->childCount() : 0;
         const float perPoint = points > 0 ? driveTimeout / static_cast<float>(points) : 0;

@@ -7,6 +7,9 @@
 namespace engine {
 class Text;
 }
+namespace kits {
+class VehicleViewConfig;
+}
 
 namespace game {
 
@@ -37,15 +40,18 @@ private:
 };
 
 // On the task that ends a rescue: the freed hostages run to the jeep, climb in, and the jeep drives
-// off along the waypoints below `jeepPath`; the blink panel then ends the task. Neither wait is
-// for ever: hostages that cannot reach the jeep are left after `boardingTimeout`, a jeep that
-// cannot reach a waypoint goes on to the next after its share of `driveTimeout`.
+// off along the waypoints below `jeepPath`; the blink panel then ends the task. While the vehicle
+// camera is the task's (a camera player), it watches the run from `m_watchView` and the drive from
+// the jeep's sliding front view. Neither wait is for ever: hostages that cannot reach the jeep are
+// left after `boardingTimeout`, a jeep that cannot reach a waypoint goes on to the next after its
+// share of `driveTimeout`.
 class HostageRescueTask : public engine::Behaviour {
     CONVOY_COMPONENT(HostageRescueTask, engine::Behaviour)
 public:
     engine::Ref<HostageGroup> m_hostages;
     engine::Ref<JeepController> m_jeep;
     engine::Ref<engine::Transform> jeepPath;
+    engine::Ref<kits::VehicleViewConfig> m_watchView;
     float jeepSpeed = 9.0f;    // metres per second
     float jeepTurnRate = 3.0f; // slerp fraction per second toward the next waypoint
     float boardingTimeout = 30.0f;
@@ -57,6 +63,8 @@ public:
 
 private:
     engine::Sequence Rescue();
+    // Puts the vehicle camera on `view` when it is the camera in use.
+    static void Watch(kits::VehicleViewConfig* view);
 };
 
 } // namespace game
