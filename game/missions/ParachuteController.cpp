@@ -50,7 +50,11 @@ engine::Sequence ParachuteController::Glide() {
     m_vehicleCamera = GameController::instance->vehicleCamera;
     if (kits::VehicleCameraController* cam = m_vehicleCamera) {
         m_camera = &cam->transform();
-        cam->target = fpView;
+        // A viewpoint with its own view settings is followed with them (a smooth chase behind the
+        // canopy); a bare one only becomes what the camera looks at.
+        auto* view = fpView ? fpView->GetComponent<kits::VehicleViewConfig>() : nullptr;
+        if (view) cam->Configure(view);
+        else cam->target = fpView;
     }
     if (!destinationPoint)
         engine::Log::Warning("ParachuteController on '", gameObject().Path(), "': no destination; it lands where it is");

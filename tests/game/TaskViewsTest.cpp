@@ -233,6 +233,19 @@ TEST_F(TaskViewsTest, TheParachutistGlidesToTheSpotLandsAndTheFollowCameraComesB
     EXPECT_TRUE(vehicleCamera->enabled());
 }
 
+TEST_F(TaskViewsTest, AViewpointWithViewSettingsIsChasedWithThemFromWhateverModeTheCameraWasIn) {
+    Chute c = MakeChute(20, 1);
+    auto* view = c.chute->fpView->gameObject().AddComponent<kits::VehicleViewConfig>();
+    view->mode = kits::VehicleCameraController::SmoothFollow;
+    view->viewDistance = 7;
+    vehicleCamera->mode = kits::VehicleCameraController::Fixed; // as a camera player leaves it
+    c.jumper->SetActive(true);
+    Step(1);
+    EXPECT_EQ(vehicleCamera->mode, kits::VehicleCameraController::SmoothFollow);
+    EXPECT_EQ(vehicleCamera->target.get(), &c.chute->fpView->transform());
+    EXPECT_EQ(vehicleCamera->viewConfig(), view) << "its distances apply";
+}
+
 TEST_F(TaskViewsTest, AStartedLandingComesDownWhereItIs) {
     Chute c = MakeChute(20, 0.5f);
     c.jumper->SetActive(true);

@@ -63,6 +63,57 @@ TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
     r.PrintIfAsked();
 }
 
+// Level 9: the parachute lands the player in the park, where three robbers guard the hostages. The
+// same shooting bot stops them through the look axes and the fire button; the freed hostages run to
+// the jeep and it drives them away. No hostage may be hit, and it must keep three stars.
+TEST(RescueLevel, TheParachuteLandsTheShooterWhoFreesTheHostages) {
+    ShooterPilot shooter;
+    LevelRun r = Play(9, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 9 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    EXPECT_TRUE(r.complete);
+    for (const char* end : {"Level 9/A-CameraViewTask Parachute = false", "Level 9/B-ShootingTask Hostages = false",
+                            "hostages in the jeep", "the jeep has driven the hostages away"})
+        EXPECT_TRUE(r.Has(end)) << end << Tail(r);
+    EXPECT_FALSE(r.Has("hostage killed")) << Tail(r);
+    EXPECT_TRUE(r.Has("pref StarLevel9 = 3")) << Tail(r);
+    std::printf("level 9: finished after %.1f s\n", r.finishedAt);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
+
+// Writes the pictures of level 9: the glide, the landing, the hostages running to the jeep and the
+// jeep driving them off. A first run finds the frame the rescue starts on; each picture is then
+// a run of its own up to its frame. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, ParachuteAndHostageRescue) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    long long rescueAt = -1, frame = 0;
+    {
+        ShooterPilot shooter;
+        Play(9, 60.0f, [&](float) {
+            shooter.Fight();
+            ++frame;
+            game::GameController* gc = game::GameController::instance;
+            engine::GameObject* task = gc && gc->m_levelController ? gc->m_levelController->getCurrentTask() : nullptr;
+            if (rescueAt < 0 && task && task->name().find("Rescue") != std::string::npos) rescueAt = frame;
+        });
+    }
+    ASSERT_GE(rescueAt, 0) << "the rescue never started";
+    const struct {
+        const char* file;
+        long long frame;
+    } pictures[] = {{"parachute-glide.png", 150},
+                    {"parachute-landing.png", 330},
+                    {"hostage-rescue-run.png", rescueAt + 240},
+                    {"hostage-rescue-jeep.png", rescueAt + 480}};
+    for (const auto& p : pictures) {
+        ShooterPilot shooter;
+        Play(9, static_cast<float>(p.frame) * static_cast<float>(LevelSession::kDt) + 0.5f,
+             [&](float) { shooter.Fight(); }, std::string(dir) + "/" + p.file, p.frame);
+    }
+}
+
 // Gunfire that takes all the player's health: the player goes down, the health offer opens, and the
 // reward puts the player back on its feet with 200.
 TEST(OnFootLevel, DeathOpensTheHealthOfferAndTheRewardRevives) {

@@ -242,6 +242,16 @@ std::vector<CarKind> CarKinds() {
     k.length = 5.4f, k.width = 2.05f, k.roof = 2.3f, k.wheelRadius = 0.38f, k.wheelBase = 3.3f;
     k.paint = Hex("#2f5d8c"), k.accent = Hex("#eeeeea"), k.glass = Hex("#2b3b4c"), k.trim = Hex("#222326");
     add(k);
+    k = {};
+    k.file = "rescue-jeep";
+    k.title = "Rescue Jeep";
+    k.role = "rescue";
+    k.note = "a sand-coloured jeep with a bull bar, a roll bar and an open back for the freed hostages";
+    k.shape = CarShape::Pickup;
+    k.length = 4.4f, k.width = 1.9f, k.roof = 1.8f, k.wheelRadius = 0.42f, k.wheelBase = 2.6f;
+    k.paint = Hex("#b59b6a"), k.accent = Hex("#3b3f2c"), k.glass = Hex("#1a2228"), k.trim = Hex("#1c1d1b");
+    k.bullBar = k.rollBar = true;
+    add(k);
     return out;
 }
 

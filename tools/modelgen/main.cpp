@@ -1,5 +1,5 @@
 // modelgen: builds the game's low-poly models (cars with their templates, the vans, the
-// helicopter, the pieces of the town's buildings) and writes them as content.
+// helicopter, the pieces of the town's buildings, the parachute) and writes them as content.
 //     modelgen <content folder>
 // The same program gives byte-identical files; see content/templates/cars/README.md.
 
@@ -7,6 +7,7 @@
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Props.h"
 #include "Town.h"
 #include "Vans.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         write("models/town/" + piece.file + ".glb", modelgen::EncodeGlb(piece.model, 1.2f));
     for (const auto& part : modelgen::AircraftParts())
         write("models/aircraft/" + part.file + ".glb", modelgen::EncodeGlb(part.model, 1.6f));
+    write("models/props/parachute.glb", modelgen::EncodeGlb(modelgen::BuildParachute(), 1.2f));
     write("models/cars/wheel.glb", modelgen::EncodeGlb(modelgen::BuildWheel(), 0));
     write("templates/cars/README.md", modelgen::CarsReadme(kinds));
     if (!error.empty()) {

@@ -1,5 +1,6 @@
 #include "game/world/people/GetUpAndRunNPC.h"
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -45,8 +46,18 @@ void GetUpAndRunNPC::Awake() {
 }
 
 void GetUpAndRunNPC::Start() {
-    if (isSittingAtStart && m_anim) m_anim->SetBool("Sitting", true);
+    if (isSittingAtStart) {
+        if (m_anim) m_anim->SetBool("Sitting", true);
+        else PlayFigureClip("sit");
+    }
     StartSequence("Initialize", Initialize());
+}
+
+void GetUpAndRunNPC::PlayFigureClip(const char* clip) {
+    // A character with its own state machine is posed by it; our figures carry plain clips.
+    if (m_anim) return;
+    auto* figure = GetComponentInChildren<engine::Animation>();
+    if (figure && figure->HasClip(clip) && !figure->IsPlaying(clip)) figure->CrossFade(clip, 0.2f);
 }
 
 engine::Sequence GetUpAndRunNPC::Initialize() {
@@ -61,6 +72,7 @@ void GetUpAndRunNPC::GetUpAndRun() {
 
 void GetUpAndRunNPC::GetUp() {
     if (m_anim) m_anim->SetBool("Sitting", false);
+    else if (isSittingAtStart) PlayFigureClip("get up");
 }
 
 void GetUpAndRunNPC::Run() {
@@ -70,8 +82,10 @@ void GetUpAndRunNPC::Run() {
 
 engine::Sequence GetUpAndRunNPC::MovingUpdate() {
     co_await engine::WaitSeconds(RunStartDelay);
+    if (moveSpeed > 0 && !paths.empty()) PlayFigureClip("run");
     for (;;) {
         if (taskComplete) {
+            PlayFigureClip("idle");
             if (disableWhenReached) gameObject().SetActive(false);
             co_return;
         }

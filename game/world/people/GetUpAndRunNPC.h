@@ -46,6 +46,8 @@ public:
 private:
     engine::Sequence Initialize();
     engine::Sequence MovingUpdate();
+    // Without an animator: cross-fades to a clip of the figure below (sit, get up, run, idle).
+    void PlayFigureClip(const char* clip);
 };
 
 // Points a character's look and hands at targets (holding something, hands up) in the IK pass.

@@ -1,3 +1,5 @@
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Engine.h"
@@ -65,6 +67,38 @@ TEST_F(PeopleTest, ASeatedCivilianGetsUpAfterTheDelayAndRunsASecondLater) {
     Seconds(0.5);
     EXPECT_GT(X(npc), 0.5f) << "running 1 s after getting up";
     EXPECT_FLOAT_EQ(npc->GetComponent<Animator>()->GetFloat("Forward"), npc->moveAnimSpeed);
+}
+
+TEST_F(PeopleTest, AFigureWithoutAnAnimatorSitsGetsUpRunsAndStandsOnItsOwnClips) {
+    GameObject* path = GameObject::Create("Path");
+    GameObject::Create("Point", &path->transform())->transform().SetPosition({6, 0, 0});
+    GameObject* o = GameObject::Create("Hostage");
+    o->SetActive(false);
+    auto* figure = GameObject::Create("Figure", &o->transform())->AddComponent<Animation>();
+    figure->playAutomatically = false;
+    for (const char* name : {"idle", "sit", "get up", "run"}) {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = name;
+        clip->wrapMode = WrapMode::Loop;
+        clip->AddTrack(AnimationTrack::Kind::Position).curves[1].AddKey(0, 0);
+        clip->length = 1;
+        figure->AddClip(clip);
+    }
+    auto* npc = o->AddComponent<game::GetUpAndRunNPC>();
+    npc->pathParent = &path->transform();
+    npc->isSittingAtStart = true;
+    npc->startDelay = 1;
+    npc->moveSpeed = 4;
+    npc->disableWhenReached = false;
+    o->SetActive(true);
+    const struct {
+        double after;
+        const char* playing;
+    } phases[] = {{0.5, "sit"}, {1.0, "get up"}, {1.0, "run"}, {3.0, "idle"}};
+    for (const auto& p : phases) {
+        Seconds(p.after);
+        EXPECT_TRUE(figure->IsPlaying(p.playing)) << p.playing;
+    }
 }
 
 TEST_F(PeopleTest, TheRunnerTurnsForTheNextPointWithinTheStoppingBand) {
