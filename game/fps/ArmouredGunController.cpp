@@ -103,17 +103,6 @@ void ArmouredGunController::Reflect(engine::TypeBuilder<ArmouredGunController>& 
     t.Operation("UpdateHitTime", &G::UpdateHitTime);
 }
 
-namespace {
-
-std::mt19937& Rng() {
-    static std::mt19937 rng(std::random_device{}());
-    return rng;
-}
-
-float RandomRange(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(Rng()); }
-
-} // namespace
-
 // ---- values the player sees ----
 
 float ArmouredGunController::KickBlend(float damage, float kickAmt, bool aimingSights, bool blocked) {
@@ -479,7 +468,7 @@ void ArmouredGunController::KickView(float damage) {
     engine::GameObject* cam = camera();
     if (!cam) return;
     std::uniform_int_distribution<int> draw(-100, 100);
-    const float pitch = KickAngle(draw(Rng())), yaw = KickAngle(draw(Rng()));
+    const float pitch = KickAngle(draw(random_)), yaw = KickAngle(draw(random_));
     const ArmouredWeaponBehaviour* weapon = WeaponBehaviorComponent;
     const float blend =
         KickBlend(damage, painScreenKickAmt, zoomed && weapon && !weapon->zoomIsBlock, blockState);
@@ -536,7 +525,7 @@ void ArmouredGunController::ApplyDamage(float damage, engine::GameObject* attack
             Play(damage > 30.0f || hitPoints < 40.0f ? painBig : painLittle, otherfx);
             played = true;
         }
-        if (played) gotHitTimer = now + RandomRange(0.5f, 0.75f);
+        if (played) gotHitTimer = now + std::uniform_real_distribution<float>(0.5f, 0.75f)(random_);
     }
     KickView(damage);
     if (weapon->zoomIsBlock) {

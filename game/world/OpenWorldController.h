@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "game/world/RobberSpawner.h"
 
@@ -72,7 +73,7 @@ private:
     int wave_ = 0;
     int robbersDown_ = 0;
     std::deque<engine::Ref<engine::GameObject>> bodies_;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

@@ -76,7 +76,9 @@ TEST(Soak, FreeModeStaysFlat) {
     shooter.Release();
     engine::Input::ClearScripted();
     EXPECT_EQ(worstNan, 0) << "no transform holds NaN";
-    if (firstRss > 0) EXPECT_LT(lastRss, firstRss + 64 * 1024) << "memory stays flat after the first waves";
+    if (firstRss > 0) {
+        EXPECT_LT(lastRss, firstRss + 64 * 1024) << "memory stays flat after the first waves";
+    }
 }
 
 } // namespace
