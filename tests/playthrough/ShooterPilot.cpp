@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/GameController.h"
@@ -28,9 +29,9 @@ bool InSight(const engine::Transform& eyeOf, engine::Vector3 chest, const engine
     const float distance = to.Magnitude();
     float nearest = distance;
     const engine::Transform* first = nullptr;
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to / distance, distance,
-                                                                     engine::LayerMask::DefaultRaycastLayers(),
-                                                                     engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& hit :
+         engine::Physics::RaycastAll(eye, to / distance, distance, engine::LayerMask::DefaultRaycastLayers(),
+                                     engine::QueryTriggerInteraction::Ignore)) {
         // The eye's own player: everything under the object the camera sits in.
         const engine::Transform* player = eyeOf.parent() ? eyeOf.parent() : &eyeOf;
         bool own = false;
@@ -48,6 +49,25 @@ bool InSight(const engine::Transform& eyeOf, engine::Vector3 chest, const engine
 }
 } // namespace
 
+bool ShooterPilot::NextCorner(engine::Vector3 from, engine::Vector3 to, float now, engine::Vector3& corner) {
+    // The way there along the streets, as a player who knows the town walks it: looked at again every
+    // second, or when the mark has moved on.
+    if (now >= replanAt_ || engine::Vector3::Distance(to, pathTo_) > 3.0f) {
+        replanAt_ = now + 1.0f;
+        pathTo_ = to;
+        if (!engine::NavMesh::CalculatePath(from, to, engine::NavMesh::AllAreas, path_)) path_.ClearCorners();
+    }
+    const auto flat = [](engine::Vector3 a, engine::Vector3 b) {
+        return engine::Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+    };
+    // Corners passed or at the feet are done with.
+    while (path_.corners.size() > 1 && flat(path_.corners.front(), from) < 1.5f)
+        path_.corners.erase(path_.corners.begin());
+    corner = path_.corners.empty() ? to : path_.corners.front();
+    corner.y = from.y + 1.2f;
+    return true;
+}
+
 void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
     engine::Input::SetButton("Zoom", false);
@@ -64,12 +84,14 @@ void ShooterPilot::Fight() {
     // The robbers of the fight under way: the current task's, or free mode's current wave.
     std::vector<engine::GameObject*> robbers;
     game::LevelsController* levels = gc ? gc->m_levelController.get() : nullptr;
-    engine::GameObject* task = levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
+    engine::GameObject* task =
+        levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
     if (auto* fight = task ? task->GetComponent<game::ShootingTaskController>() : nullptr) {
         for (const auto& group : fight->enemies)
             if (group) robbers.push_back(group.get());
     } else if (auto* world = engine::FindObjectOfType<game::OpenWorldController>();
-               world && world->envNo >= 0 && world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
+               world && world->envNo >= 0 &&
+               world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
         for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
             if (r) robbers.push_back(r.get());
     }
@@ -87,12 +109,14 @@ void ShooterPilot::Fight() {
         for (auto* robber : group->GetComponentsInChildren<game::EnemyVehicleCharacterDamage>()) {
             if (robber->isDead) continue;
             const engine::Vector3 chest = robber->transform().position() + engine::Vector3{0, 1.25f, 0};
-            const engine::Vector3 local = engine::Quaternion::Inverse(view.rotation()) * (chest - view.position());
+            const engine::Vector3 local =
+                engine::Quaternion::Inverse(view.rotation()) * (chest - view.position());
             if (local.z <= 0.5f) continue; // behind: not on the screen
             if (!InSight(view, chest, robber->transform())) continue;
             float yaw = 0;
             FootPilot::Bearing(*camera, chest, yaw);
-            const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
+            const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) *
+                                engine::Mathf::Rad2Deg;
             const float off = std::fabs(yaw) + std::fabs(pitch);
             if (off < best) {
                 best = off;
@@ -123,7 +147,10 @@ void ShooterPilot::Fight() {
                     nearest = mark;
         float drag = maxDrag * 0.5f, bearing = 0;
         bool walk = false;
-        if (now.at - lastSawAt_ > 5.0f && nearest && FootPilot::Bearing(*camera, nearest->transform().position(), bearing)) {
+        engine::Vector3 heading;
+        if (now.at - lastSawAt_ > 5.0f && nearest &&
+            NextCorner(at, nearest->transform().position(), now.at, heading) &&
+            FootPilot::Bearing(*camera, heading, bearing)) {
             drag = engine::Mathf::Clamp(bearing * turnShare / perUnit, -maxDrag, maxDrag);
             walk = std::fabs(bearing) < 30.0f;
         }
