@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace kits {
 
@@ -47,6 +48,12 @@ double Analytics::Wall() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+std::string Analytics::NewEventId() {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(idSource_()));
+    return text;
+}
+
 bool Analytics::IsValidEventName(std::string_view name) {
     if (name.empty() || name.size() > kMaxEventName) return false;
     return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
@@ -64,7 +71,8 @@ bool Analytics::LogEvent(std::string_view name) {
         engine::Log::Warning("analytics: event name '", name, "' refused");
         return false;
     }
-    queue_.push_back({{"name", std::string(name)}, {"time", Wall()}});
+    // A send that timed out may still have arrived; the id lets the collector drop the second copy.
+    queue_.push_back({{"name", std::string(name)}, {"time", Wall()}, {"id", NewEventId()}});
     if (queue_.size() > settings_.maxQueued) queue_.erase(queue_.begin(), queue_.end() - static_cast<long>(settings_.maxQueued));
     SaveQueue();
     return true;
@@ -118,8 +126,10 @@ void Analytics::LoadQueue() {
     auto data = ReadJson(settings_.folder / kQueueFile);
     if (!data || !data->is_array()) return;
     for (json& e : *data)
-        if (e.is_object() && e.contains("name") && e["name"].is_string() && IsValidEventName(e["name"].get<std::string>()))
+        if (e.is_object() && e.contains("name") && e["name"].is_string() && IsValidEventName(e["name"].get<std::string>())) {
+            if (!e.contains("id") || !e["id"].is_string()) e["id"] = NewEventId();
             queue_.push_back(std::move(e));
+        }
 }
 
 void Analytics::SaveQueue() const {

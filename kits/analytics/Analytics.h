@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,10 +82,12 @@ private:
     void LoadValues();
     void SaveValues() const;
     void SendBatch();
+    std::string NewEventId();
 
     AnalyticsSettings settings_;
     bool collecting_ = false;
     std::vector<nlohmann::json> queue_;
+    std::mt19937_64 idSource_{std::random_device{}()};
     bool sending_ = false;
     double retryDelay_ = 0.0;
     std::chrono::steady_clock::time_point nextSend_{};

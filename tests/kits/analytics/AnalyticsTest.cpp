@@ -96,6 +96,30 @@ TEST_F(AnalyticsTest, TheQueueOutlivesARestartWhileTheServerIsDown) {
     EXPECT_EQ(third->queuedEvents(), 0u) << "sent events are gone from the file";
 }
 
+TEST_F(AnalyticsTest, AnEventKeepsItsIdAcrossRetriesAndRestarts) {
+    // The collector answers 500 after taking the batch: the retry must be recognisable as a copy.
+    server_.Serve("/events", {500, "", "text/plain"});
+    {
+        auto a = Start();
+        a->SetCollectionEnabled(true);
+        a->LogEvent("Start_Level_4");
+        a->LogEvent("Start_Level_4");
+        RunUntil(*a, [&] { return server_.Requests("/events").size() >= 2; });
+        RunUntil(*a, [] { return engine::WebRequests::Get().Pending() == 0; });
+    }
+    server_.Serve("/events", {204, "", "text/plain"});
+    auto again = Start();
+    again->SetCollectionEnabled(true);
+    RunUntil(*again, [&] { return again->queuedEvents() == 0; });
+
+    auto ids = test::PostedEventIds(server_, "/events");
+    ASSERT_GE(ids.size(), 6u) << "two events in each of at least three sends";
+    EXPECT_NE(ids[0], ids[1]) << "two events of the same name are two events";
+    for (size_t i = 2; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], ids[i % 2]) << "send " << i / 2 << " carries the first send's ids";
+    EXPECT_EQ(EventsReceived(), (std::vector<std::string>{"Start_Level_4", "Start_Level_4"}));
+}
+
 TEST_F(AnalyticsTest, ASendThatFailsIsRetriedWhenTheNetworkReturns) {
     server_.Stop();
     auto a = Start();
