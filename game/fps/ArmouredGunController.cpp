@@ -404,7 +404,10 @@ void ArmouredGunController::UseRay() {
             if (useButton) useButton->SetActive(true);
             if (pickUpBtnState && usePressTime - useReleaseTime < 0.4f && now < usePressTime + 0.4f &&
                 objToPickup == hit.collider) {
-                target->SendMessageUpwards("PickUpItem", engine::Value(&gameObject()),
+                // The weapons hang under the camera beside this body: the box is handed the rig that
+                // holds both, or its rounds would find no gun to go into.
+                engine::Transform* rig = cam->transform().parent();
+                target->SendMessageUpwards("PickUpItem", engine::Value(rig ? &rig->gameObject() : &gameObject()),
                                            engine::SendOptions::DontRequireReceiver);
                 target->SendMessageUpwards("ActivateObject", {}, engine::SendOptions::DontRequireReceiver);
                 pickUpBtnState = false;

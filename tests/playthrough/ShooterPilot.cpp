@@ -10,10 +10,12 @@
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/weapons/ArmouredWeaponBehaviour.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "kits/minimap/MiniMapItem.h"
+#include "kits/weapons/AmmoPickup.h"
 
 #include <cmath>
 #include <vector>
@@ -68,11 +70,61 @@ bool ShooterPilot::NextCorner(engine::Vector3 from, engine::Vector3 to, float no
     return true;
 }
 
+bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
+    // The ammunition counter at nothing: the gun in the hands has neither a round in the clip nor
+    // any to load.
+    const game::ArmouredWeaponBehaviour* gun = nullptr;
+    for (auto* w : camera.GetComponentsInChildren<game::ArmouredWeaponBehaviour>())
+        if (w->gameObject().activeInHierarchy()) gun = w;
+    if (!gun || gun->ammo > 0 || gun->bulletsLeft > 0) {
+        fetching_ = false;
+        return false;
+    }
+    // The nearest glowing box lying about (the HUD has said to go and find it).
+    const engine::Vector3 at = camera.transform().position();
+    const engine::Transform* box = nullptr;
+    for (auto* pickup : engine::FindObjectsOfType<kits::weapons::AmmoPickup>())
+        if (!box || engine::Vector3::Distance(pickup->transform().position(), at) <
+                        engine::Vector3::Distance(box->position(), at))
+            box = &pickup->transform();
+    if (!box) return false;
+    if (!fetching_) Release();
+    fetching_ = true;
+    auto* look = camera.GetComponent<kits::fps::FirstPersonCamera>();
+    const float perUnit = look && look->sensitivity > 0.0f ? look->sensitivity : 1.0f;
+    const engine::Vector3 boxAt = box->position();
+    const float flat = engine::Vector3::Distance({boxAt.x, 0, boxAt.z}, {at.x, 0, at.z});
+    engine::Vector3 heading = boxAt;
+    if (flat > 0.9f) NextCorner(at, boxAt, engine::Time::UnscaledTime(), heading);
+    float yaw = 0;
+    FootPilot::Bearing(camera, heading, yaw);
+    float pitch = 0;
+    if (flat <= 0.9f) {
+        // At the box: look down at it and tap Use (press, let go, press again) with it in the middle.
+        const engine::Vector3 local =
+            engine::Quaternion::Inverse(camera.transform().rotation()) * (boxAt - at);
+        pitch =
+            std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
+    }
+    engine::Input::SetAxis("Mouse X", engine::Mathf::Clamp(yaw * turnShare / perUnit, -maxDrag, maxDrag));
+    engine::Input::SetAxis("Mouse Y", engine::Mathf::Clamp(pitch * turnShare / perUnit, -maxDrag, maxDrag));
+    const bool walk = flat > 0.9f && std::fabs(yaw) < 30.0f;
+    engine::Input::SetButton("Forward", walk);
+    const float moved = engine::Vector3::Distance(at, lastPosition_);
+    lastPosition_ = at;
+    stuckFor_ = walk && moved < 0.01f ? stuckFor_ + engine::Time::UnscaledDeltaTime() : 0.0f;
+    engine::Input::SetButton("Jump", stuckFor_ > 0.6f);
+    tapUse_ = flat <= 0.9f && std::fabs(yaw) < 5.0f && std::fabs(pitch) < 5.0f && (++useFrames_ / 4) % 2 == 0;
+    engine::Input::SetButton("Use", tapUse_);
+    return true;
+}
+
 void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
     engine::Input::SetButton("Zoom", false);
     engine::Input::SetButton("Forward", false);
     engine::Input::SetButton("Jump", false);
+    engine::Input::SetButton("Use", false);
     engine::Input::SetAxis("Mouse X", 0.0f);
     engine::Input::SetAxis("Mouse Y", 0.0f);
     active_ = false;
@@ -95,6 +147,7 @@ void ShooterPilot::Fight() {
         for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
             if (r) robbers.push_back(r.get());
     }
+    if (camera && camera->activeInHierarchy() && FetchAmmo(*camera)) return;
     if (!camera || !camera->activeInHierarchy() || robbers.empty()) {
         if (active_) Release();
         seen_.clear();

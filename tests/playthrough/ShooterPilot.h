@@ -5,6 +5,10 @@
 
 #include <deque>
 
+namespace engine {
+class GameObject;
+}
+
 namespace playthrough {
 
 // Fights the current shooting task the way a player would: of the robbers it can see in front of
@@ -13,7 +17,8 @@ namespace playthrough {
 // the clip runs dry. It aims down the sights while it has someone in view and walks closer to a
 // robber far away. With nobody in view it turns on the spot to look for them, and after a while
 // walks the streets toward the nearest robber's mark on the minimap (the way a player who knows the
-// town goes, not through walls). Call Fight once before every frame.
+// town goes, not through walls). With the gun dry it fetches the ammunition box the game puts out.
+// Call Fight once before every frame.
 class ShooterPilot {
 public:
     void Fight();
@@ -28,6 +33,8 @@ public:
 private:
     // The next corner of the walkable way from `from` to `to` (the point itself with no way found).
     bool NextCorner(engine::Vector3 from, engine::Vector3 to, float now, engine::Vector3& corner);
+    // With the gun dry, walks to the nearest ammunition box and picks it up; false when it need not.
+    bool FetchAmmo(engine::GameObject& camera);
 
     struct Seen {
         float at, yaw, pitch;
@@ -49,6 +56,9 @@ private:
     engine::NavMeshPath path_;
     engine::Vector3 pathTo_;
     float replanAt_ = 0;
+    bool fetching_ = false;
+    bool tapUse_ = false;
+    int useFrames_ = 0;
 };
 
 } // namespace playthrough
