@@ -2,12 +2,11 @@
 
 #include "app/host/NavBake.h"
 #include "app/host/Screenshot.h"
-
-#include <filesystem>
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/Prefs.h"
@@ -15,8 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace app {
 
@@ -39,6 +39,7 @@ Session::~Session() {
 
 bool Session::Start(std::string& error) {
     engine::EventLog::SetEnabled(options_.log);
+    engine::SetRunSeed(options_.seed);
     if (!options_.prefsDir.empty()) engine::Prefs::Open(options_.prefsDir);
     if (!options_.scriptFile.empty()) {
         script_ = Script::Load(options_.scriptFile, error);

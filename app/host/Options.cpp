@@ -49,6 +49,7 @@ std::string Usage() {
            "  --prefs DIR           folder of the preference store\n"
            "  --script FILE         play a script of timed inputs\n"
            "  --log                 print the event log\n"
+           "  --seed N              play the same robbers, shots and effects as any run with N\n"
            "  --screenshot FILE     write a PNG of the frame given by --at-frame\n"
            "  --at-frame N          frame of the screenshot (default: the last)\n";
 }
@@ -141,6 +142,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.screenshotFrame = n;
                 atFrameGiven = true;
             }
+        } else if (a == "--seed") {
+            if (!(v = value(a))) return std::nullopt;
+            long long n;
+            if (!ParseWhole(*v, n) || n < 0 || n > UINT32_MAX) {
+                error = a + " needs a whole number from 0 to " + std::to_string(UINT32_MAX) + ", got '" + *v +
+                        "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<uint32_t>(n);
         } else if (a == "--seconds") {
             if (!(v = value(a))) return std::nullopt;
             double d;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ struct Options {
     bool log = false;
     std::string screenshotFile;
     long long screenshotFrame = -1;
-    bool checkOnly = false; // bake-navmesh --check
+    bool checkOnly = false;       // bake-navmesh --check
+    std::optional<uint32_t> seed; // the run's randomness; none: a new game every time
 };
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.

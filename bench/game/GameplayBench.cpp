@@ -8,15 +8,20 @@
 #include "engine/input/Input.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/serialize/ContentLibrary.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
 #include "game/core/SceneController.h"
+#include "game/fps/ArmouredGunController.h"
 #include "game/missions/GameController.h"
-#include "game/world/MyVehicleController.h"
 #include "game/world/ArmouredVanController.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
+#include "game/world/MyVehicleController.h"
+#include "game/world/OpenWorldController.h"
 #include "game/world/PlayerController.h"
 #include "game/world/VanController.h"
+#include "kits/fps/NpcAI.h"
+#include "kits/waypoints/WaypointMover.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -65,7 +70,9 @@ struct NavStart : engine::EngineSystem {
 };
 struct NavStop : engine::EngineSystem {
     explicit NavStop(PhysicsClock& c) : clock(c) {}
-    void Animate() override { clock.seconds += std::chrono::duration<double>(Clock::now() - clock.start).count(); }
+    void Animate() override {
+        clock.seconds += std::chrono::duration<double>(Clock::now() - clock.start).count();
+    }
     PhysicsClock& clock;
 };
 
@@ -75,7 +82,7 @@ struct Game {
     PhysicsClock physics;
     PhysicsClock nav;
 
-    explicit Game(const char* name) {
+    explicit Game(const char* name, int mode = 0) {
         prefs = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(prefs);
         app::Options o;
@@ -83,13 +90,16 @@ struct Game {
         o.contentDir = ContentDir();
         o.scene = GameplayIndex();
         o.prefsDir = prefs.string();
+        o.seed = 5; // the same waves, shots and effects every run
         session = std::make_unique<app::Session>(o);
-        session->BeforeFirstScene([this](engine::Engine& e) {
+        session->BeforeFirstScene([this, mode](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
             e.AddSystem<NavStart>(nav);
             engine::NavSystem::Get(); // the crowd steps between the two nav markers
             auto* carried = engine::GameObject::Create("SceneController");
-            carried->AddComponent<game::SceneController>()->currentLevel = 1;
+            auto* sc = carried->AddComponent<game::SceneController>();
+            sc->currentLevel = 1;
+            sc->modeNumber = mode;
         });
     }
     bool Start() {
@@ -234,7 +244,8 @@ void BM_ConvoyFrame(benchmark::State& state) {
         engine::ReadContext ctx("convoy bench", &errors, library);
         const char* kinds[] = {"sedan", "pickup", "suv"};
         for (int i = 0; i < 3 && library; ++i) {
-            engine::Template car = library->LoadTemplate(std::string("templates/convoy/robber-") + kinds[i] + ".json", ctx);
+            engine::Template car =
+                library->LoadTemplate(std::string("templates/convoy/robber-") + kinds[i] + ".json", ctx);
             if (engine::GameObject* extra = engine::Instantiate(car, robbers))
                 extra->transform().SetLocalPosition({i % 2 ? -2.5f : 2.5f, -0.85f, -58.0f - 12.0f * i});
         }
@@ -258,6 +269,66 @@ void BM_TrafficFrame(benchmark::State& state) {
     TimeFrames(state, game);
 }
 BENCHMARK(BM_TrafficFrame)->Unit(benchmark::kMillisecond);
+
+// Free mode's heaviest frame: a full wave of four robbers fighting the player in front of the bank
+// (bursts, hits, shells and smoke), the town's traffic driving round, and the frame's draw lists
+// built as the renderer would submit them. Reports the milliseconds of the physics step, the
+// navigation crowd and the draw-list submission; the whole frame is the benchmark's CPU time.
+void BM_FreeModeFrame(benchmark::State& state) {
+    Game game("convoy-bench-free", 1);
+    if (!game.StartAndPlay(state, 1)) return;
+    auto* world = engine::FindObjectOfType<game::OpenWorldController>();
+    if (!world || world->envNo < 0) {
+        state.SkipWithError("no free-mode wave");
+        return;
+    }
+    // The player holds out: the robbers keep firing while the frames are timed.
+    auto* player = engine::FindObjectOfType<game::ArmouredGunController>();
+    int wave = world->wave();
+    while (world->noOfEnemies < game::OpenWorldController::MaxWave && wave < 12) {
+        for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
+            if (auto* h = r ? r->GetComponent<game::EnemyVehicleCharacterDamage>() : nullptr)
+                h->ApplyDamage(1000);
+        game.session->Frame(1.0 / 60.0);
+        wave = world->wave();
+    }
+    // The wave comes to the player and opens fire.
+    auto fighting = [world] {
+        int n = 0;
+        for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
+            if (auto* ai = r ? r->GetComponent<kits::fps::NpcAI>() : nullptr;
+                ai && ai->state() == kits::fps::NpcAI::State::Fighting)
+                ++n;
+        return n;
+    };
+    for (int i = 0; i < 60 * 120 && fighting() < 3; ++i) {
+        if (player) player->hitPoints = 100;
+        game.session->Frame(1.0 / 60.0);
+    }
+    state.counters["fighting"] = fighting();
+    auto& render = engine::RenderSystem::Get();
+    double renderSeconds = 0;
+    long frames = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    for (auto _ : state) {
+        if (player) player->hitPoints = 100;
+        game.session->Frame(1.0 / 60.0);
+        const auto start = Clock::now();
+        render.RenderNow();
+        renderSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++frames;
+    }
+    state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
+    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
+    state.counters["render_submit_ms"] = frames ? renderSeconds * 1000 / frames : 0;
+    int standing = 0;
+    for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
+        standing += r ? 1 : 0;
+    state.counters["robbers"] = standing;
+    state.counters["cars"] =
+        static_cast<double>(engine::FindObjectsOfType<kits::waypoints::WaypointMover>().size());
+}
+BENCHMARK(BM_FreeModeFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 
 #include <memory>
 #include <random>
@@ -90,7 +91,7 @@ private:
     static engine::AudioSource* Wind(engine::AudioSource* source, bool shouldPlay, float pitch);
 
     engine::SequenceHandle soundDelayRoutine;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

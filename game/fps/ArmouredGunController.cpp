@@ -103,17 +103,6 @@ void ArmouredGunController::Reflect(engine::TypeBuilder<ArmouredGunController>& 
     t.Operation("UpdateHitTime", &G::UpdateHitTime);
 }
 
-namespace {
-
-std::mt19937& Rng() {
-    static std::mt19937 rng(std::random_device{}());
-    return rng;
-}
-
-float RandomRange(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(Rng()); }
-
-} // namespace
-
 // ---- values the player sees ----
 
 float ArmouredGunController::KickBlend(float damage, float kickAmt, bool aimingSights, bool blocked) {
@@ -415,7 +404,10 @@ void ArmouredGunController::UseRay() {
             if (useButton) useButton->SetActive(true);
             if (pickUpBtnState && usePressTime - useReleaseTime < 0.4f && now < usePressTime + 0.4f &&
                 objToPickup == hit.collider) {
-                target->SendMessageUpwards("PickUpItem", engine::Value(&gameObject()),
+                // The weapons hang under the camera beside this body: the box is handed the rig that
+                // holds both, or its rounds would find no gun to go into.
+                engine::Transform* rig = cam->transform().parent();
+                target->SendMessageUpwards("PickUpItem", engine::Value(rig ? &rig->gameObject() : &gameObject()),
                                            engine::SendOptions::DontRequireReceiver);
                 target->SendMessageUpwards("ActivateObject", {}, engine::SendOptions::DontRequireReceiver);
                 pickUpBtnState = false;
@@ -479,7 +471,7 @@ void ArmouredGunController::KickView(float damage) {
     engine::GameObject* cam = camera();
     if (!cam) return;
     std::uniform_int_distribution<int> draw(-100, 100);
-    const float pitch = KickAngle(draw(Rng())), yaw = KickAngle(draw(Rng()));
+    const float pitch = KickAngle(draw(random_)), yaw = KickAngle(draw(random_));
     const ArmouredWeaponBehaviour* weapon = WeaponBehaviorComponent;
     const float blend =
         KickBlend(damage, painScreenKickAmt, zoomed && weapon && !weapon->zoomIsBlock, blockState);
@@ -536,7 +528,7 @@ void ArmouredGunController::ApplyDamage(float damage, engine::GameObject* attack
             Play(damage > 30.0f || hitPoints < 40.0f ? painBig : painLittle, otherfx);
             played = true;
         }
-        if (played) gotHitTimer = now + RandomRange(0.5f, 0.75f);
+        if (played) gotHitTimer = now + std::uniform_real_distribution<float>(0.5f, 0.75f)(random_);
     }
     KickView(damage);
     if (weapon->zoomIsBlock) {

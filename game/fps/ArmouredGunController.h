@@ -2,11 +2,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/core/Sequence.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/HealthRewardTarget.h"
 
 #include <memory>
+#include <random>
 
 namespace engine {
 class AudioClip;
@@ -188,6 +190,7 @@ private:
 
     int deaths_ = 0;
     float bulletTimeStart_ = 0.0f;
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

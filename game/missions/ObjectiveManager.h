@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 
 #include <cstdint>
 #include <random>
@@ -27,7 +28,7 @@ public:
     static void Reflect(engine::TypeBuilder<ObjectiveManager>& t);
 
 private:
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 
 #include <random>
 #include <vector>
@@ -33,7 +34,7 @@ private:
     engine::Sequence CycleIcons();
 
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> listeners_;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "kits/weapons/ObjectPool.h"
 
 #include <memory>
@@ -47,7 +48,7 @@ public:
     static void Reflect(engine::TypeBuilder<ArmouredShellEjection>& t);
 
 private:
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/physics/RaycastHit.h"
 #include "kits/weapons/AmmoPickup.h"
 #include "kits/weapons/WeaponSwitcher.h"
@@ -107,7 +108,7 @@ public:
     engine::Ref<engine::Transform> mainCamTransform; // the first-person camera; this weapon when unset
     engine::Ref<engine::GameObject> weaponMesh;      // the visible model, kicked and lowered
     engine::Ref<ArmouredWeaponEffects> WeaponEffectsComponent;
-    engine::Ref<engine::CapsuleCollider> capsule;    // the player's, for melee sweeps
+    engine::Ref<engine::CapsuleCollider> capsule; // the player's, for melee sweeps
 
     // ---- kind and ammunition ----
     int weaponNumber = 0;
@@ -290,7 +291,7 @@ private:
     engine::Vector3 meshRest_;
     bool meshRestTaken_ = false;
     engine::SequenceHandle reload_, melee_;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

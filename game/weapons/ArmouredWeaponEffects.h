@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/physics/RaycastHit.h"
 #include "kits/weapons/WeaponSwitcher.h"
 
@@ -53,8 +54,8 @@ public:
     void ImpactEffects(engine::Collider* hitcol, engine::Vector3 hitPoint, bool NpcAttack, bool meleeAttack,
                        engine::Vector3 rayNormal);
     void BulletMarks(const engine::RaycastHit& hit, bool meleeAttack);
-    void BulletTracers(engine::Vector3 direction, engine::Vector3 position, float tracerDist, float tracerDistSwim,
-                       bool isPlayer, float distance = 150.0f, bool underWater = false);
+    void BulletTracers(engine::Vector3 direction, engine::Vector3 position, float tracerDist,
+                       float tracerDistSwim, bool isPlayer, float distance = 150.0f, bool underWater = false);
     void ExplosionEffect(engine::Vector3 position);
 
     // The surface a hit object counts as.
@@ -66,7 +67,7 @@ public:
     static void Reflect(engine::TypeBuilder<ArmouredWeaponEffects>& t);
 
 private:
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

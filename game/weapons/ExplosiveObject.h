@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "kits/weapons/Damage.h"
 
 #include <random>
@@ -77,7 +78,7 @@ private:
     void ShowMesh(bool visible);
     bool SoundPlaying() const;
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 // On the rocket launcher: the round seen loaded in it, and the hand-back of the weapon the player

@@ -15,6 +15,7 @@
 #include "game/missions/LevelsController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/weapons/ArmouredWeaponBehaviour.h"
+#include "game/world/OpenWorldController.h"
 
 #include <algorithm>
 
@@ -81,6 +82,9 @@ void RequestAmmoPickup(ArmouredWeaponBehaviour& weapon) {
     if (levels && !freeMode) {
         // Only the level's current task may hold a spawner: a task without one gives nothing.
         if (engine::GameObject* task = levels->getCurrentTask()) spawner = task->GetComponentInChildren<SpawnAmmoPickups>();
+    } else if (auto* world = freeMode ? engine::Engine::Current().FindObjectOfType<OpenWorldController>() : nullptr) {
+        // Free mode: the ammunition turns up where the current wave fights.
+        if (engine::GameObject* task = world->getCurrentTask()) spawner = task->GetComponentInChildren<SpawnAmmoPickups>();
     } else {
         spawner = engine::Engine::Current().FindObjectOfType<SpawnAmmoPickups>();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 
 #include <random>
 #include <vector>
@@ -74,7 +75,7 @@ private:
     engine::Transform* Waypoint(int index) const;
 
     bool allDown_ = false;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

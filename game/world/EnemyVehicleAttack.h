@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 
 #include <memory>
 #include <random>
@@ -69,7 +70,7 @@ private:
     void PlayShotSound();
     void TakeAim(engine::GameObject* player);
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/UIEvent.h"
 #include "kits/weapons/Damage.h"
@@ -88,7 +89,7 @@ private:
     void SetRagdoll(bool active);
     engine::Vector3 AwayFromBlast() const;
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
     bool initialised_ = false; // the living pose has been set up once
 };
 

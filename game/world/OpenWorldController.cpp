@@ -10,9 +10,11 @@
 #include "engine/serialize/Template.h"
 #include "engine/ui/Text.h"
 #include "game/core/PrefKeys.h"
+#include "game/missions/GameController.h"
 #include "game/missions/LevelsUIManager.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/fps/NpcAI.h"
+#include "kits/indicator/OffScreenIndicator.h"
 
 #include <algorithm>
 #include <string>
@@ -32,6 +34,8 @@ void OpenWorldController::Reflect(engine::TypeBuilder<OpenWorldController>& t) {
     t.Field("enemyTemplateNo", &C::enemyTemplateNo);
     t.Field("maxBodies", &C::maxBodies);
     t.Field("enemyHuntRange", &C::enemyHuntRange);
+    t.Field("envPointerStyle", &C::envPointerStyle);
+    t.Field("m_OffScreenIndicator", &C::m_OffScreenIndicator);
     t.Field("waveText", &C::waveText);
     t.Field("killsText", &C::killsText);
     t.Operation("SpawnEnemies", &C::SpawnEnemies);
@@ -42,6 +46,8 @@ void OpenWorldController::Start() {
     // No task hands free mode's player a gun: the one chosen in the weapon panel comes out now that
     // the player is on foot.
     if (LevelsUIManager* ui = LevelsUIManager::instance) ui->InitWeapons();
+    // The first wave may have come before the HUD was there to point at it.
+    if (!pointedAt_) PointAtTheFight();
 }
 
 void OpenWorldController::OnEnable() {
@@ -103,6 +109,28 @@ void OpenWorldController::SpawnEnemies() {
                             " in " + (env.env ? env.env->name() : std::string("?")));
     if (wave_ > engine::Prefs::GetInt(PrefKeys::FreeModeBestWave)) engine::Prefs::SetInt(PrefKeys::FreeModeBestWave, wave_);
     ShowScore();
+    PointAtTheFight();
+}
+
+void OpenWorldController::OnDisable() {
+    if (kits::indicator::OffScreenIndicator* pointers = indicator(); pointers && pointedAt_)
+        pointers->RemoveIndicator(pointedAt_.get());
+    pointedAt_ = nullptr;
+}
+
+kits::indicator::OffScreenIndicator* OpenWorldController::indicator() const {
+    if (m_OffScreenIndicator) return m_OffScreenIndicator.get();
+    GameController* gc = GameController::instance;
+    return gc ? gc->m_OffScreenIndicator.get() : nullptr;
+}
+
+void OpenWorldController::PointAtTheFight() {
+    kits::indicator::OffScreenIndicator* pointers = indicator();
+    if (!pointers || envPointerStyle < 0) return;
+    if (pointedAt_) pointers->RemoveIndicator(pointedAt_.get());
+    engine::GameObject* task = getCurrentTask();
+    pointedAt_ = task ? &task->transform() : nullptr;
+    if (pointedAt_) pointers->AddIndicator(pointedAt_.get(), envPointerStyle);
 }
 
 void OpenWorldController::RemoveEnemy(engine::GameObject* enemyToRemove) {

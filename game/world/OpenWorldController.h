@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "game/world/RobberSpawner.h"
 
@@ -13,6 +14,10 @@ class Text;
 template <class S>
 class RecordBuilder;
 } // namespace engine
+
+namespace kits::indicator {
+class OffScreenIndicator;
+}
 
 namespace game {
 
@@ -46,6 +51,10 @@ public:
     int maxBodies = 8;
     // Robbers of the waves come looking for the player from this far (0 keeps their own setting).
     float enemyHuntRange = 0;
+    // The HUD's pointer to where the current wave fights (its task object, where the ammunition
+    // turns up too): the indicator's style number, -1 for none. No indicator set: the game's.
+    int envPointerStyle = -1;
+    engine::Ref<kits::indicator::OffScreenIndicator> m_OffScreenIndicator;
     // Shown on the HUD when set: "WAVE n" and the robbers put down.
     engine::Ref<engine::Text> waveText;
     engine::Ref<engine::Text> killsText;
@@ -62,17 +71,21 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<OpenWorldController>& t);
 
 private:
     void KeepBody(engine::GameObject* robber);
     void ShowScore();
+    void PointAtTheFight();
+    kits::indicator::OffScreenIndicator* indicator() const;
 
     int wave_ = 0;
     int robbersDown_ = 0;
     std::deque<engine::Ref<engine::GameObject>> bodies_;
-    std::mt19937 random_{std::random_device{}()};
+    engine::Ref<engine::Transform> pointedAt_;
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace game

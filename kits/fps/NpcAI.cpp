@@ -136,6 +136,11 @@ bool NpcAI::CanSee(engine::Vector3 point) const {
     return hit.distance >= distance - 0.3f;
 }
 
+bool NpcAI::Hunting() const {
+    const engine::Transform* who = target;
+    return huntRange > 0 && who && engine::Vector3::Distance(who->position(), transform().position()) < huntRange;
+}
+
 void NpcAI::FindCover() {
     hasCover_ = false;
     float best = coverSearchRadius;
@@ -172,8 +177,7 @@ void NpcAI::Update() {
     case State::Idle:
         if (!seen) {
             // Hunting: head for the target along the walkable mesh, looked for again every second.
-            if (huntRange > 0 && agent && now >= nextHuntAt_ &&
-                engine::Vector3::Distance(who->position(), transform().position()) < huntRange) {
+            if (agent && now >= nextHuntAt_ && Hunting()) {
                 MoveTo(who->position());
                 Play("run");
                 nextHuntAt_ = now + 1.0f;
@@ -212,8 +216,20 @@ void NpcAI::Fight(float now) {
         SetCrouch(true);
     }
     if (!seen) {
-        // Lost the target for a while: go and look where it was.
-        if (now - lastSeen_ > 3 && agent && !inCover_) MoveTo(lastSeenAt_);
+        if (now - lastSeen_ > 3 && agent && Hunting()) {
+            // A hunter does not wait where the target was: it leaves cover and walks the mesh to where
+            // the target is now, until it comes into view again.
+            if (inCover_) SetCrouch(false);
+            inCover_ = hasCover_ = false;
+            if (now >= nextHuntAt_) {
+                MoveTo(target->position());
+                Play("run");
+                nextHuntAt_ = now + 1.0f;
+            }
+        } else if (now - lastSeen_ > 3 && agent && !inCover_) {
+            // Lost the target for a while: go and look where it was.
+            MoveTo(lastSeenAt_);
+        }
         return;
     }
     if (now < nextShotAt_) return;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "kits/fps/NpcRegistry.h"
 
 #include <functional>
@@ -29,27 +30,28 @@ public:
     static constexpr int Ally = 1, Hostile = 2;
     enum class State { Idle = 0, Alerted = 1, Fighting = 2, Following = 3 };
 
-    int factionNum = 2;      // 1: on the player's side (follows on use); 2: hostile to the player
+    int factionNum = 2;       // 1: on the player's side (follows on use); 2: hostile to the player
     bool followOnUse = false; // an ally that the use button makes follow
     bool following = false;
     engine::Ref<engine::Transform> target; // whom a hostile fights
     float sightRange = 45;
-    float reactionTime = 0.7f;    // seen to first shot
+    float reactionTime = 0.7f; // seen to first shot
     int burstMin = 2, burstMax = 4;
-    float shotInterval = 0.16f;   // within a burst
+    float shotInterval = 0.16f; // within a burst
     float burstPauseMin = 1.0f, burstPauseMax = 2.2f;
-    float accuracyNear = 0.75f;   // chance a shot lands, at point blank
-    float accuracyFar = 0.1f;     // and at sight range
+    float accuracyNear = 0.75f; // chance a shot lands, at point blank
+    float accuracyFar = 0.1f;   // and at sight range
     float damagePerShot = 8;
-    float spreadDegrees = 4;      // how far a missed shot goes wide
+    float spreadDegrees = 4; // how far a missed shot goes wide
     float coverSearchRadius = 12;
     float strafeDistance = 3;
     // Farther than this from its target (and out of cover), it advances between bursts instead of
     // side-stepping; 0 never advances.
     float engageRange = 0;
     float eyeHeight = 1.6f;
-    // A hostile within this range of its target walks to it even unseen (free mode's robbers come
-    // looking for the player); 0 waits until it sees the target.
+    // A hostile within this range of its target walks to it even unseen, and after losing sight of
+    // it in a fight walks to where it is now (free mode's robbers come looking for the player); 0
+    // waits until it sees the target and then only looks where it was last seen.
     float huntRange = 0;
     engine::LayerMask shotMask = engine::LayerMask::DefaultRaycastLayers();
     // The gun's report, played on the character's own audio source at every shot (optional).
@@ -86,6 +88,7 @@ public:
 
 private:
     bool CanSee(engine::Vector3 point) const;
+    bool Hunting() const;
     void Fight(float now);
     void Shoot();
     void FindCover();
@@ -104,7 +107,7 @@ private:
     float lastSeen_ = -100;
     float nextHuntAt_ = 0;
     engine::Vector3 lastSeenAt_;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 } // namespace kits::fps

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "kits/weapons/ObjectPool.h"
 
 #include <random>
@@ -37,20 +38,21 @@ public:
 
 private:
     float startTime_ = 0.0f;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 // Bursts `system` by its emission rate (rounded half to even) and, when `spray` holds, sends the
 // newest particles out along `direction`, each at its own speed of 0.1-1 or 1.25-1.75 times the
 // system's start speed. Returns how many it emitted.
-int BurstParticles(engine::ParticleSystem& system, engine::Vector3 direction, bool spray, std::mt19937& random);
+int BurstParticles(engine::ParticleSystem& system, engine::Vector3 direction, bool spray,
+                   std::mt19937& random);
 
 // A bullet's streak: a short bright line that flies from the muzzle along the shot and fades.
 class Tracer : public engine::Behaviour, public Pooled {
     CONVOY_COMPONENT(Tracer, engine::Behaviour)
 public:
-    float speed = 300.0f;   // metres per second
-    float length = 3.0f;    // metres of streak
+    float speed = 300.0f; // metres per second
+    float length = 3.0f;  // metres of streak
     float maxDistance = 150.0f;
     int poolIndex = -1;
 

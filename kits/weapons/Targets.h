@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RandomSeed.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "kits/weapons/Damage.h"
 
@@ -21,8 +22,8 @@ class BreakableObject : public engine::Behaviour, public Damageable {
     CONVOY_COMPONENT(BreakableObject, engine::Behaviour)
 public:
     float hitPoints = 40.0f;
-    engine::Template brokenObject;  // pieces left behind, optional
-    float piecesForce = 3.0f;       // outward push given to the pieces' bodies
+    engine::Template brokenObject; // pieces left behind, optional
+    float piecesForce = 3.0f;      // outward push given to the pieces' bodies
     std::vector<std::shared_ptr<engine::AudioClip>> breakSounds;
     float breakVolume = 1.0f;
 
@@ -37,7 +38,7 @@ public:
 private:
     void Break(const Damage& damage);
     bool broken_ = false;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::NextRandomSeed()};
 };
 
 // A prop hanging or balanced in place (a sign, a pot, a fruit crate on a ledge) that falls when

@@ -9,10 +9,11 @@ namespace {
 
 TEST(Options, ParsesEveryFlag) {
     std::string error;
-    auto o = ParseOptions({"--headless", "--content", "c", "--scene", "3", "--frames", "10", "--dt", "0.05",
-                           "--prefs", "p", "--script", "s.json", "--log", "--screenshot", "x.png",
-                           "--at-frame", "4"},
-                          error);
+    auto o =
+        ParseOptions({"--headless",   "--content", "c",          "--scene", "3",        "--frames",  "10",
+                      "--dt",         "0.05",      "--prefs",    "p",       "--script", "s.json",    "--log",
+                      "--screenshot", "x.png",     "--at-frame", "4",       "--seed",   "4294967295"},
+                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->contentDir, "c");
@@ -24,6 +25,8 @@ TEST(Options, ParsesEveryFlag) {
     EXPECT_TRUE(o->log);
     EXPECT_EQ(o->screenshotFile, "x.png");
     EXPECT_EQ(o->screenshotFrame, 4);
+    EXPECT_EQ(o->seed, 4294967295u);
+    EXPECT_FALSE(ParseOptions({"--headless"}, error)->seed) << "players get a new game every time";
 
     auto v = ParseOptions({"validate", "dir"}, error);
     ASSERT_TRUE(v);
@@ -61,6 +64,8 @@ TEST(Options, RejectsBadCommandLines) {
         {{"--prefs", ""}, "--prefs needs a path, got an empty one"},
         {{"--script", ""}, "--script needs a path"},
         {{"--at-frame", "3"}, "--at-frame chooses the frame of --screenshot, which is missing"},
+        {{"--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number"},
         {{"--fly"}, "unknown option '--fly'"},
         {{"validate", "a", "b"}, "at most one folder"},
         {{"validate", ""}, "validate needs a folder name"},

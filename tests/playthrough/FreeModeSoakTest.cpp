@@ -45,7 +45,10 @@ TEST(Soak, FreeModeStaysFlat) {
     std::ofstream csv(csvPath ? csvPath : "free-mode-soak.csv");
     csv << "minute,rss_kb,objects,bodies,agents,wave,robbers_down,nan_transforms\n";
 
-    LevelSession session(LevelSession::Mode::Free, 1);
+    // The same run every time unless CONVOY_SOAK_SEED asks for another.
+    const char* seedText = std::getenv("CONVOY_SOAK_SEED");
+    const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10)) : 1u;
+    LevelSession session(LevelSession::Mode::Free, 1, {}, -1, seed);
     ASSERT_TRUE(session.started());
     ShooterPilot shooter;
     int worstNan = 0;
@@ -76,7 +79,9 @@ TEST(Soak, FreeModeStaysFlat) {
     shooter.Release();
     engine::Input::ClearScripted();
     EXPECT_EQ(worstNan, 0) << "no transform holds NaN";
-    if (firstRss > 0) EXPECT_LT(lastRss, firstRss + 64 * 1024) << "memory stays flat after the first waves";
+    if (firstRss > 0) {
+        EXPECT_LT(lastRss, firstRss + 64 * 1024) << "memory stays flat after the first waves";
+    }
 }
 
 } // namespace

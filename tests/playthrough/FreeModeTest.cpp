@@ -96,6 +96,45 @@ TEST_F(FreeMode, ABotFightsOffTheRobbers) {
     engine::Input::ClearScripted();
 }
 
+// With a seed, a run repeats: the same wave sizes, spawn points, bursts and misses, so a soak or a
+// bot's run that went wrong can be played again.
+TEST_F(FreeMode, ARunWithASeedRepeats) {
+    struct Run {
+        std::vector<engine::Vector3> robbers;
+        int shots = 0, down = 0, wave = 0;
+    };
+    auto play = [](uint32_t seed) {
+        LevelSession session(LevelSession::Mode::Free, 1, {}, -1, seed);
+        EXPECT_TRUE(session.started());
+        ShooterPilot shooter;
+        Run run;
+        for (int i = 0; i < 60 * 30; ++i) {
+            shooter.Fight();
+            session.Frame();
+        }
+        shooter.Release();
+        for (auto* ai : engine::FindObjectsOfType<kits::fps::NpcAI>(true)) {
+            run.robbers.push_back(ai->transform().position());
+            run.shots += ai->shotsFired();
+        }
+        if (auto* world = engine::FindObjectOfType<game::OpenWorldController>()) {
+            run.down = world->robbersDown();
+            run.wave = world->wave();
+        }
+        engine::Input::ClearScripted();
+        return run;
+    };
+    const Run first = play(7), again = play(7);
+    ASSERT_FALSE(first.robbers.empty());
+    EXPECT_GT(first.down, 0) << "the bot fought";
+    EXPECT_EQ(first.shots, again.shots);
+    EXPECT_EQ(first.down, again.down);
+    EXPECT_EQ(first.wave, again.wave);
+    ASSERT_EQ(first.robbers.size(), again.robbers.size());
+    for (size_t i = 0; i < first.robbers.size(); ++i)
+        EXPECT_LT(engine::Vector3::Distance(first.robbers[i], again.robbers[i]), 1e-3f) << "robber " << i;
+}
+
 // The picture of a wave in front of the bank, for the README:
 // CONVOY_DOCS_PICTURES=docs playthrough_tests --gtest_filter='DocsPictures.FreeMode*'.
 TEST(DocsPictures, FreeModeWave) {

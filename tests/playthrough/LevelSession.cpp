@@ -12,7 +12,8 @@ namespace playthrough {
 
 std::string LevelSession::ContentDir() { return (test::SourceDir() / "content").string(); }
 
-LevelSession::LevelSession(Mode mode, int level, const std::string& screenshot, long long atFrame) {
+LevelSession::LevelSession(Mode mode, int level, const std::string& screenshot, long long atFrame,
+                           std::optional<uint32_t> seed) {
     const int scene = engine::ContentLibrary(ContentDir()).SceneIndex("scenes/gameplay.json");
     EXPECT_GE(scene, 0) << "scenes/gameplay.json is not in the build order";
     if (scene < 0) return;
@@ -23,6 +24,7 @@ LevelSession::LevelSession(Mode mode, int level, const std::string& screenshot, 
     options.prefsDir = prefs_.path().string();
     options.screenshotFile = screenshot;
     options.screenshotFrame = atFrame;
+    options.seed = seed;
     session_ = std::make_unique<app::Session>(options);
     session_->BeforeFirstScene([mode, level](engine::Engine&) {
         auto* carried = engine::GameObject::Create("SceneController");

@@ -4,7 +4,9 @@
 #include "app/host/Screenshot.h"
 #include "support/TestSupport.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -24,7 +26,9 @@ public:
 
     explicit LevelSession(int level, const std::string& screenshot = {}, long long atFrame = -1)
         : LevelSession(Mode::Story, level, screenshot, atFrame) {}
-    LevelSession(Mode mode, int level, const std::string& screenshot = {}, long long atFrame = -1);
+    // With a seed, the run's randomness (robbers, shots, effects, waves) repeats.
+    LevelSession(Mode mode, int level, const std::string& screenshot = {}, long long atFrame = -1,
+                 std::optional<uint32_t> seed = {});
     ~LevelSession();
 
     // False (with a test failure) when the gameplay scene could not be started.

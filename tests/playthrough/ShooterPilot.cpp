@@ -4,18 +4,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
+#include "game/weapons/ArmouredWeaponBehaviour.h"
 #include "game/weapons/ExplosiveObject.h"
 #include "game/world/ArmouredVanController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "kits/minimap/MiniMapItem.h"
+#include "kits/weapons/AmmoPickup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +35,9 @@ bool InSight(const engine::Transform& eyeOf, engine::Vector3 chest, const engine
     const float distance = to.Magnitude();
     float nearest = distance;
     const engine::Transform* first = nullptr;
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to / distance, distance,
-                                                                     engine::LayerMask::DefaultRaycastLayers(),
-                                                                     engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& hit :
+         engine::Physics::RaycastAll(eye, to / distance, distance, engine::LayerMask::DefaultRaycastLayers(),
+                                     engine::QueryTriggerInteraction::Ignore)) {
         // The eye's own player: everything under the object the camera sits in.
         const engine::Transform* player = eyeOf.parent() ? eyeOf.parent() : &eyeOf;
         bool own = false;
@@ -61,11 +64,80 @@ engine::Vector3 AimPoint(const engine::Component& robber) {
 }
 } // namespace
 
+bool ShooterPilot::NextCorner(engine::Vector3 from, engine::Vector3 to, float now, engine::Vector3& corner) {
+    // The way there along the streets, as a player who knows the town walks it: looked at again every
+    // second, or when the mark has moved on.
+    if (now >= replanAt_ || engine::Vector3::Distance(to, pathTo_) > 3.0f) {
+        replanAt_ = now + 1.0f;
+        pathTo_ = to;
+        if (!engine::NavMesh::CalculatePath(from, to, engine::NavMesh::AllAreas, path_)) path_.ClearCorners();
+    }
+    const auto flat = [](engine::Vector3 a, engine::Vector3 b) {
+        return engine::Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+    };
+    // Corners passed or at the feet are done with.
+    while (path_.corners.size() > 1 && flat(path_.corners.front(), from) < 1.5f)
+        path_.corners.erase(path_.corners.begin());
+    corner = path_.corners.empty() ? to : path_.corners.front();
+    corner.y = from.y + 1.2f;
+    return true;
+}
+
+bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
+    // The ammunition counter at nothing: the gun in the hands has neither a round in the clip nor
+    // any to load.
+    const game::ArmouredWeaponBehaviour* gun = nullptr;
+    for (auto* w : camera.GetComponentsInChildren<game::ArmouredWeaponBehaviour>())
+        if (w->gameObject().activeInHierarchy()) gun = w;
+    if (!gun || gun->ammo > 0 || gun->bulletsLeft > 0) {
+        fetching_ = false;
+        return false;
+    }
+    // The nearest glowing box lying about (the HUD has said to go and find it).
+    const engine::Vector3 at = camera.transform().position();
+    const engine::Transform* box = nullptr;
+    for (auto* pickup : engine::FindObjectsOfType<kits::weapons::AmmoPickup>())
+        if (!box || engine::Vector3::Distance(pickup->transform().position(), at) <
+                        engine::Vector3::Distance(box->position(), at))
+            box = &pickup->transform();
+    if (!box) return false;
+    if (!fetching_) Release();
+    fetching_ = true;
+    auto* look = camera.GetComponent<kits::fps::FirstPersonCamera>();
+    const float perUnit = look && look->sensitivity > 0.0f ? look->sensitivity : 1.0f;
+    const engine::Vector3 boxAt = box->position();
+    const float flat = engine::Vector3::Distance({boxAt.x, 0, boxAt.z}, {at.x, 0, at.z});
+    engine::Vector3 heading = boxAt;
+    if (flat > 0.9f) NextCorner(at, boxAt, engine::Time::UnscaledTime(), heading);
+    float yaw = 0;
+    FootPilot::Bearing(camera, heading, yaw);
+    float pitch = 0;
+    if (flat <= 0.9f) {
+        // At the box: look down at it and tap Use (press, let go, press again) with it in the middle.
+        const engine::Vector3 local =
+            engine::Quaternion::Inverse(camera.transform().rotation()) * (boxAt - at);
+        pitch =
+            std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * engine::Mathf::Rad2Deg;
+    }
+    engine::Input::SetAxis("Mouse X", engine::Mathf::Clamp(yaw * turnShare / perUnit, -maxDrag, maxDrag));
+    engine::Input::SetAxis("Mouse Y", engine::Mathf::Clamp(pitch * turnShare / perUnit, -maxDrag, maxDrag));
+    const bool walk = flat > 0.9f && std::fabs(yaw) < 30.0f;
+    engine::Input::SetButton("Forward", walk);
+    const float moved = engine::Vector3::Distance(at, lastPosition_);
+    lastPosition_ = at;
+    stuckFor_ = walk && moved < 0.01f ? stuckFor_ + engine::Time::UnscaledDeltaTime() : 0.0f;
+    engine::Input::SetButton("Jump", stuckFor_ > 0.6f);
+    tapUse_ = flat <= 0.9f && std::fabs(yaw) < 5.0f && std::fabs(pitch) < 5.0f && (++useFrames_ / 4) % 2 == 0;
+    engine::Input::SetButton("Use", tapUse_);
+    return true;
+}
+
 void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
     engine::Input::SetButton("Zoom", false);
     engine::Input::SetButton("Forward", false);
     engine::Input::SetButton("Jump", false);
+    engine::Input::SetButton("Use", false);
     engine::Input::SetAxis("Mouse X", 0.0f);
     engine::Input::SetAxis("Mouse Y", 0.0f);
     active_ = false;
@@ -86,7 +158,8 @@ void ShooterPilot::Fight() {
     bool rocket = false;
     std::vector<engine::GameObject*> robbers;
     game::LevelsController* levels = gc ? gc->m_levelController.get() : nullptr;
-    engine::GameObject* task = levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
+    engine::GameObject* task =
+        levels && levels->gameObject().activeInHierarchy() ? levels->getCurrentTask() : nullptr;
     if (auto* fight = task ? task->GetComponent<game::ShootingTaskController>() : nullptr) {
         for (const auto& group : fight->enemies)
             if (group) robbers.push_back(group.get());
@@ -101,7 +174,8 @@ void ShooterPilot::Fight() {
             marks.push_back(at);
         }
     } else if (auto* world = engine::FindObjectOfType<game::OpenWorldController>();
-               world && world->envNo >= 0 && world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
+               world && world->envNo >= 0 &&
+               world->envNo < static_cast<int>(world->openWorldEnvironments.size())) {
         for (const auto& r : world->openWorldEnvironments[static_cast<size_t>(world->envNo)].enemies)
             if (r) robbers.push_back(r.get());
     } else if (auto* convoy = engine::FindObjectOfType<game::ArmouredVanController>();
@@ -116,6 +190,7 @@ void ShooterPilot::Fight() {
         for (auto* mark : group->GetComponentsInChildren<kits::minimap::MiniMapItem>())
             marks.push_back(mark->transform().position());
     }
+    if (camera && camera->activeInHierarchy() && FetchAmmo(*camera)) return;
     if (!camera || !camera->activeInHierarchy() || (robbers.empty() && targets.empty())) {
         if (active_) Release();
         seen_.clear();
@@ -159,7 +234,9 @@ void ShooterPilot::Fight() {
             if (!nearest || engine::Vector3::Distance(mark, at) < engine::Vector3::Distance(*nearest, at)) nearest = &mark;
         float drag = maxDrag * 0.5f, bearing = 0;
         bool walk = false;
-        if (now.at - lastSawAt_ > 5.0f && nearest && FootPilot::Bearing(*camera, *nearest, bearing)) {
+        engine::Vector3 heading;
+        if (now.at - lastSawAt_ > 5.0f && nearest && NextCorner(at, *nearest, now.at, heading) &&
+            FootPilot::Bearing(*camera, heading, bearing)) {
             drag = engine::Mathf::Clamp(bearing * turnShare / perUnit, -maxDrag, maxDrag);
             walk = std::fabs(bearing) < 30.0f;
         }

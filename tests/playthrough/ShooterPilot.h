@@ -1,8 +1,13 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/nav/NavMesh.h"
 
 #include <deque>
+
+namespace engine {
+class GameObject;
+}
 
 namespace playthrough {
 
@@ -11,21 +16,27 @@ namespace playthrough {
 // look axes) and holds the fire button while the crosshair is on him; the gun reloads by itself when
 // the clip runs dry. It aims down the sights while it has someone in view and walks closer to a
 // robber far away. With nobody in view it turns on the spot to look for them, and after a while
-// walks toward the nearest robber's mark on the minimap. In a rocket task it does the same with the
-// targets that carry the task's marker over them, firing from where it stands. Call Fight once
-// before every frame.
+// walks the streets toward the nearest robber's mark on the minimap (the way a player who knows the
+// town goes, not through walls). In a rocket task it does the same with the targets that carry the
+// task's marker over them, firing from where it stands. With the gun dry it fetches the ammunition
+// box the game puts out. Call Fight once before every frame.
 class ShooterPilot {
 public:
     void Fight();
     void Release();
 
     float reactionSeconds = 0.25f;
-    float turnShare = 0.3f;  // of the angle to the target turned in one frame's drag
+    float turnShare = 0.3f; // of the angle to the target turned in one frame's drag
     float maxDrag = 6.0f;
-    float onTarget = 1.2f;   // degrees from the crosshair that count as on him
-    float closeIn = 18.0f;   // walks toward a robber farther than this
+    float onTarget = 1.2f; // degrees from the crosshair that count as on him
+    float closeIn = 18.0f; // walks toward a robber farther than this
 
 private:
+    // The next corner of the walkable way from `from` to `to` (the point itself with no way found).
+    bool NextCorner(engine::Vector3 from, engine::Vector3 to, float now, engine::Vector3& corner);
+    // With the gun dry, walks to the nearest ammunition box and picks it up; false when it need not.
+    bool FetchAmmo(engine::GameObject& camera);
+
     struct Seen {
         float at, yaw, pitch;
         bool any;
@@ -43,6 +54,12 @@ private:
     float lastSawAt_ = 0;
     float stuckFor_ = 0;
     engine::Vector3 lastPosition_;
+    engine::NavMeshPath path_;
+    engine::Vector3 pathTo_;
+    float replanAt_ = 0;
+    bool fetching_ = false;
+    bool tapUse_ = false;
+    int useFrames_ = 0;
 };
 
 } // namespace playthrough

@@ -6,6 +6,7 @@
 #include "game/core/SceneController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/OpenWorldController.h"
+#include "kits/indicator/OffScreenIndicator.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,28 @@ TEST_F(OpenWorldTest, OldBodiesAreClearedAwayAtTheCap) {
     for (const auto& b : fallen)
         lying += static_cast<bool>(b);
     EXPECT_EQ(lying, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The HUD points at the task of the environment the wave fights in, and only that one.
+TEST_F(OpenWorldTest, TheHudPointsAtTheEnvironmentOfTheWave) {
+    game::OpenWorldController* w = World({2, 2}, {"A"});
+    auto* pointers = GameObject::Create("Pointers")->AddComponent<kits::indicator::OffScreenIndicator>();
+    pointers->indicators.resize(2);
+    w->m_OffScreenIndicator = pointers;
+    w->envPointerStyle = 1;
+    Transform* tasks = root->transform().GetChild(2);
+    root->SetActive(true);
+    EXPECT_TRUE(pointers->HasIndicator(tasks->GetChild(0)));
+    EXPECT_EQ(pointers->StyleOf(tasks->GetChild(0)), 1);
+    KillAll(w);
+    EXPECT_FALSE(pointers->HasIndicator(tasks->GetChild(0))) << "the last fight's pointer goes";
+    EXPECT_TRUE(pointers->HasIndicator(tasks->GetChild(1)));
+    root->SetActive(false);
+    EXPECT_EQ(pointers->TargetCount(), 0) << "leaving free mode takes its pointer away";
 }
 
 } // namespace

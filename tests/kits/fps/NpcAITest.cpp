@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavScene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/RaycastHit.h"
@@ -141,3 +142,47 @@ INSTANTIATE_TEST_SUITE_P(Points, Behind,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A robber on foot who saw the player across the floor, and the player stepping round behind a wall.
+class Hunt : public test::NavScene {
+protected:
+    GameObject* player = nullptr;
+    NpcAI* ai = nullptr;
+
+    void Start(float huntRange) {
+        Box("Wall", {0, 2, 0}, {1, 3, 20}, false);
+        GameObject* wall = GameObject::Create("WallBody");
+        wall->transform().SetPosition({0, 2, 0});
+        wall->AddComponent<BoxCollider>()->SetSize({1, 3, 20});
+        player = GameObject::Create("Player");
+        player->transform().SetPosition({-8, Floor, 14});
+        player->AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});
+        NavMeshAgent* agent = Agent("Robber", {-8, Floor, -6});
+        ai = agent->gameObject().AddComponent<NpcAI>();
+        ai->SeedRandom(5);
+        ai->reactionTime = 0;
+        ai->target = &player->transform();
+        ai->huntRange = huntRange;
+        ai->strafeDistance = 0;
+        RunUntil([&] { return ai->shotsFired() > 0; }, 5);
+        // Out of his sight, round the far side of the wall.
+        player->transform().SetPosition({8, Floor, 0});
+    }
+    int ShotsAfter(double seconds) {
+        const int before = ai->shotsFired();
+        RunUntil([] { return false; }, seconds);
+        return ai->shotsFired() - before;
+    }
+};
+
+TEST_F(Hunt, AHunterWalksTheMeshToWhereThePlayerIsNowAndFightsOn) {
+    Start(100);
+    EXPECT_GT(ShotsAfter(20), 0) << "he came round the wall into view";
+    EXPECT_LT(test::FlatDistance(ai->transform().position(), player->transform().position()), 45.0f);
+}
+
+TEST_F(Hunt, ARobberWhoDoesNotHuntOnlyLooksWhereHeLastSawThePlayer) {
+    Start(0);
+    EXPECT_EQ(ShotsAfter(20), 0);
+    EXPECT_LT(ai->transform().position().x, 0.0f) << "he stayed on his side of the wall";
+}
