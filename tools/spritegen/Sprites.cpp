@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace spritegen {
 namespace {
@@ -158,12 +159,179 @@ std::shared_ptr<engine::Texture> Pedal(int w, int h, int ribs) {
     return k.Image();
 }
 
+// Whether (x, y) lies inside the polygon (even-odd rule); with the canvas's sub-samples the edges
+// come out smooth.
+bool Inside(float x, float y, const std::vector<std::pair<float, float>>& poly) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        auto [xi, yi] = poly[i];
+        auto [xj, yj] = poly[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+std::vector<std::pair<float, float>> StarPoints(float cx, float cy, float outer, float inner) {
+    std::vector<std::pair<float, float>> p;
+    for (int i = 0; i < 10; ++i) {
+        float r = i % 2 ? inner : outer;
+        float a = kPi * static_cast<float>(i) / 5;
+        p.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
+    }
+    return p;
+}
+
+// A five-pointed star, light with a bevelled look (upper faces brighter) so each Image's colour
+// tints it: gold when earned, dim when not. A soft shadow keeps it readable over the town.
+std::shared_ptr<engine::Texture> Star() {
+    const int size = 128;
+    const float c = size * 0.5f;
+    Canvas k(size, size);
+    auto outer = StarPoints(c, c + 4, 60, 25);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0x000000, 0.3f);
+        return Inside(x, y - 4, outer);
+    });
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0xd9d9d9);
+        return Inside(x, y, outer);
+    });
+    // Each of the ten facets from a tip to the centre, lit from the upper left.
+    auto inner = StarPoints(c, c + 4, 50, 21);
+    k.Paint([&](float x, float y, Rgba& o) {
+        if (!Inside(x, y, inner)) return false;
+        float a = std::atan2(x - c, (c + 4) - y);
+        float facet = std::floor((a + 2 * kPi) / (kPi / 5));
+        float light = 0.5f + 0.5f * std::cos(facet * kPi / 5 + kPi / 10 + 0.7f);
+        float v = 0.82f + 0.18f * light;
+        o = {v, v, v, 1};
+        return true;
+    });
+    return k.Image();
+}
+
+using Shape = std::function<bool(float x, float y)>;
+
+// A white icon on a clear background, with a faint dark edge so it reads over bright scenes.
+std::shared_ptr<engine::Texture> Icon(int w, int h, const Shape& shape) {
+    Canvas k(w, h);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0x000000, 0.35f);
+        return shape(x, y - 2) || shape(x - 1.5f, y) || shape(x + 1.5f, y) || shape(x, y + 1.5f);
+    });
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0xffffff);
+        return shape(x, y);
+    });
+    return k.Image();
+}
+
+// An arrow pointing left (or right): the turn indicator.
+bool Arrow(float x, float y, bool right) {
+    if (right) x = 128 - x;
+    return Inside(x, y, {{26, 64}, {62, 30}, {62, 50}, {100, 50}, {100, 78}, {62, 78}, {62, 98}});
+}
+
+// Two nested triangles: the hazard warning lights.
+bool Hazard(float x, float y) {
+    auto tri = [](float s, float cy) {
+        float h = s * 0.866f;
+        return std::vector<std::pair<float, float>>{{64, cy - h * 0.62f}, {64 + s / 2, cy + h * 0.38f},
+                                                    {64 - s / 2, cy + h * 0.38f}};
+    };
+    bool outerRing = Inside(x, y, tri(92, 70)) && !Inside(x, y, tri(62, 70));
+    bool innerRing = Inside(x, y, tri(40, 70)) && !Inside(x, y, tri(18, 70));
+    return outerRing || innerRing;
+}
+
+// A head lamp (flat face left, round back right) throwing five beams to the left.
+bool HeadLights(float x, float y) {
+    float d = std::hypot(x - 70, y - 64);
+    bool lamp = (x >= 66 && d < 30) || (x >= 60 && x < 70 && std::fabs(y - 64) < 30);
+    if (lamp) return true;
+    if (x > 66 && d < 30) return true;
+    for (int i = 0; i < 5; ++i) {
+        float by = 40 + 12.0f * static_cast<float>(i);
+        if (Capsule(x, y, 20, by + 5, 50, by, 3.2f) < 0) return true;
+    }
+    return false;
+}
+
+// A camera: a rounded body, the view finder's bump and a ring lens.
+bool CameraIcon(float x, float y) {
+    float lens = std::hypot(x - 64, y - 70);
+    if (lens < 12) return true;
+    if (lens < 20) return false;
+    return RoundBox(x, y, 64, 70, 44, 28, 9) < 0 || RoundBox(x, y, 64, 40, 16, 8, 3) < 0;
+}
+
+bool Pause(float x, float y) {
+    return RoundBox(x, y, 48, 64, 11, 34, 4) < 0 || RoundBox(x, y, 80, 64, 11, 34, 4) < 0;
+}
+
+// Gun side views, muzzle to the right, in a 192 x 96 picture.
+bool Box(float x, float y, float x0, float y0, float x1, float y1, float r = 2) {
+    return RoundBox(x, y, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, r) < 0;
+}
+
+bool Pistol(float x, float y) {
+    return Box(x, y, 52, 26, 142, 44) || Box(x, y, 140, 30, 150, 40, 1) ||
+           Inside(x, y, {{58, 42}, {84, 42}, {80, 80}, {56, 80}}) ||
+           (Box(x, y, 80, 42, 106, 56, 5) && !Box(x, y, 86, 44, 100, 52, 3));
+}
+
+bool Mp5(float x, float y) {
+    return Box(x, y, 40, 32, 138, 48) || Box(x, y, 136, 36, 162, 44, 1) || Box(x, y, 20, 36, 44, 46) ||
+           Box(x, y, 14, 32, 22, 58) || Inside(x, y, {{64, 46}, {78, 46}, {72, 72}, {60, 72}}) ||
+           Inside(x, y, {{96, 46}, {108, 46}, {112, 84}, {104, 86}}) || Box(x, y, 112, 46, 132, 56, 3);
+}
+
+bool Shotgun(float x, float y) {
+    return Box(x, y, 58, 36, 112, 48) || Box(x, y, 110, 38, 184, 44, 1) || Box(x, y, 116, 46, 176, 52, 2) ||
+           Box(x, y, 126, 45, 154, 56, 3) || Inside(x, y, {{8, 44}, {60, 38}, {66, 50}, {58, 58}, {10, 64}}) ||
+           Inside(x, y, {{62, 46}, {74, 46}, {70, 66}, {60, 66}});
+}
+
+bool Ak47(float x, float y) {
+    return Box(x, y, 52, 34, 138, 46) || Box(x, y, 136, 37, 180, 42, 1) || Box(x, y, 138, 42, 160, 48, 2) ||
+           Box(x, y, 170, 28, 174, 37, 1) || Inside(x, y, {{8, 42}, {54, 36}, {58, 48}, {12, 60}}) ||
+           Inside(x, y, {{60, 46}, {72, 46}, {66, 68}, {56, 68}}) ||
+           Inside(x, y, {{92, 46}, {106, 46}, {116, 72}, {104, 78}, {92, 56}});
+}
+
+bool M4(float x, float y) {
+    return Box(x, y, 50, 34, 136, 48) || Box(x, y, 134, 38, 176, 44, 1) || Box(x, y, 82, 24, 112, 28, 1) ||
+           Box(x, y, 86, 26, 90, 36, 0) || Box(x, y, 106, 26, 110, 36, 0) || Box(x, y, 14, 36, 50, 46) ||
+           Box(x, y, 10, 32, 20, 58) || Inside(x, y, {{58, 46}, {70, 46}, {66, 68}, {54, 68}}) ||
+           Box(x, y, 84, 46, 98, 74, 2) || Box(x, y, 166, 30, 170, 38, 1);
+}
+
+bool Sniper(float x, float y) {
+    return Box(x, y, 46, 40, 120, 52) || Box(x, y, 118, 43, 188, 48, 1) || Box(x, y, 70, 24, 116, 34, 4) ||
+           Box(x, y, 64, 26, 72, 32, 2) || Box(x, y, 114, 25, 122, 33, 2) || Box(x, y, 84, 33, 90, 40, 0) ||
+           Box(x, y, 100, 33, 106, 40, 0) || Inside(x, y, {{6, 46}, {48, 40}, {52, 54}, {40, 66}, {8, 66}}) ||
+           Inside(x, y, {{54, 50}, {66, 50}, {62, 70}, {50, 70}}) || Capsule(x, y, 150, 50, 160, 70, 1.6f) < 0;
+}
+
 } // namespace
 
 std::vector<Sprite> HudSprites() {
     return {{"templates/hud/sprites/steering-wheel.png", SteeringWheel()},
             {"templates/hud/sprites/pedal-gas.png", Pedal(150, 230, 7)},
-            {"templates/hud/sprites/pedal-brake.png", Pedal(150, 150, 4)}};
+            {"templates/hud/sprites/pedal-brake.png", Pedal(150, 150, 4)},
+            {"templates/hud/sprites/star.png", Star()},
+            {"templates/hud/sprites/icon-left.png", Icon(128, 128, [](float x, float y) { return Arrow(x, y, false); })},
+            {"templates/hud/sprites/icon-right.png", Icon(128, 128, [](float x, float y) { return Arrow(x, y, true); })},
+            {"templates/hud/sprites/icon-hazard.png", Icon(128, 128, Hazard)},
+            {"templates/hud/sprites/icon-head-lights.png", Icon(128, 128, HeadLights)},
+            {"templates/hud/sprites/icon-camera.png", Icon(128, 128, CameraIcon)},
+            {"templates/hud/sprites/icon-pause.png", Icon(128, 128, Pause)},
+            {"templates/hud/sprites/gun-pistol.png", Icon(192, 96, Pistol)},
+            {"templates/hud/sprites/gun-mp5.png", Icon(192, 96, Mp5)},
+            {"templates/hud/sprites/gun-shotgun.png", Icon(192, 96, Shotgun)},
+            {"templates/hud/sprites/gun-ak47.png", Icon(192, 96, Ak47)},
+            {"templates/hud/sprites/gun-m4.png", Icon(192, 96, M4)},
+            {"templates/hud/sprites/gun-sniper.png", Icon(192, 96, Sniper)}};
 }
 
 } // namespace spritegen

@@ -15,7 +15,8 @@ struct Sprite {
 };
 
 // The steering wheel (a rim with grips and a mark at the top, three spokes, the bank's coin on the
-// hub) and the two pedals (ribbed plates, light so the HUD's colours tint them). Drawn from distance
+// hub), the two pedals (ribbed plates, light so the HUD's colours tint them), the star, the light,
+// camera and pause buttons' icons and the guns' side views (white, tinted likewise). Drawn from distance
 // functions with four-by-four samples a pixel, so the edges are smooth at any size.
 std::vector<Sprite> HudSprites();
 

@@ -104,6 +104,16 @@ public:
         if (!list.empty()) o["components"] = list;
         return o;
     }
+    // Something in the way that another part draws: a box collider and nothing to see.
+    Json Solid(const std::string& name, Vector3 position, Vector3 size) const {
+        Json o = {{"name", name}};
+        SetTransform(o, position);
+        Json list = Json::array();
+        c_.Box(list, Vector3::Zero(), size);
+        c_.NavSource(list, false);
+        if (!list.empty()) o["components"] = list;
+        return o;
+    }
     Json Box(const std::string& name, const std::string& material, Vector3 position, Vector3 size,
              Body body = Body::Visual, int decimals = 3) const {
         return Make(name, kNames.box, material, position, size, body, decimals);
@@ -233,17 +243,19 @@ Json Bank(const Components& c) {
     ch.push_back(p.Box("Step 2", "bank-stone", {0, 0.3f, 11.25f}, {20, 0.6f, 2.5f}, Body::Floor));
     ch.push_back(p.Box("Step 3", "bank-stone", {0, 0.45f, 10.75f}, {20, 0.9f, 1.5f}, Body::Floor));
     ch.push_back(p.Box("Hall", "bank-stone", {0, 5.9f, -3}, {30, 10, 16}, Body::Blocker));
+    // The columns are drawn by one model; each keeps its own collider.
+    ch.push_back(p.Model("Colonnade", "models/town/bank-colonnade.glb", Vector3::Zero(), Vector3::One()));
     for (int k = 0; k < 6; ++k)
-        ch.push_back(p.Cylinder("Column " + std::to_string(k + 1), "bank-column",
-                                {-12.5f + 5.0f * static_cast<float>(k), 0.9f, 8.5f}, 1.1f, 8.5f,
-                                Body::Blocker));
+        ch.push_back(p.Solid("Column " + std::to_string(k + 1), {-12.5f + 5.0f * static_cast<float>(k), 5.15f, 8.5f},
+                             {1.1f, 8.5f, 1.1f}));
+
     ch.push_back(p.Box("Entablature", "bank-stone", {0, 10.15f, 7}, {31, 1.5f, 6.5f}, Body::Blocker));
     ch.push_back(p.Box("Sign", "gold", {0, 10.15f, 10.3f}, {12, 1, 0.1f}));
     ch.push_back(p.Box("Cornice", "gold", {0, 10.6f, -3}, {30.4f, 0.4f, 16.4f}));
     ch.push_back(p.Box("Roof", "roof", {0, 11.15f, -3}, {30.6f, 0.5f, 16.6f}));
     ch.push_back(p.Box("Attic", "bank-stone", {0, 11.7f, 6.5f}, {24, 1.6f, 5}));
     ch.push_back(p.Box("Attic Top", "bank-column", {0, 13, 6.5f}, {14, 1, 4}));
-    ch.push_back(p.Box("Door", "bank-door", {0, 3.4f, 5.05f}, {4, 5, 0.15f}));
+    ch.push_back(p.Model("Vault Door", "models/town/bank-vault.glb", Vector3::Zero(), Vector3::One()));
     int w = 0;
     for (float x : {-11.0f, -6.5f, 6.5f, 11.0f})
         ch.push_back(p.Box("Window " + std::to_string(++w), "glass", {x, 4, 5.05f}, {2.2f, 4.5f, 0.12f}));
@@ -260,10 +272,7 @@ Json StreetLight(const Components& c) {
     SetSolidRoot(c, root, {0, 3.6f, 0}, {0.3f, 7.2f, 0.3f});
     Parts p(c);
     Json ch = Json::array();
-    ch.push_back(p.Box("Base", "metal", {0, 0.3f, 0}, {0.4f, 0.6f, 0.4f}));
-    ch.push_back(p.Cylinder("Pole", "metal", {0, 0, 0}, 0.18f, 7.2f));
-    ch.push_back(p.Box("Arm", "metal", {0, 7.1f, 0.9f}, {0.12f, 0.12f, 1.8f}));
-    ch.push_back(p.Box("Lamp", "lamp", {0, 7.0f, 1.7f}, {0.35f, 0.15f, 0.7f}));
+    ch.push_back(p.Model("Lamp Post", "models/town/street-light.glb", Vector3::Zero(), Vector3::One()));
     if (c.features().render) {
         // Dark by day (it costs nothing then); a level at dusk lights it by this name.
         Json light = {{"name", "Lamp Light"},
@@ -283,10 +292,7 @@ Json Bench(const Components& c) {
     SetSolidRoot(c, root, {0, 0.45f, 0}, {1.8f, 0.9f, 0.6f});
     Parts p(c);
     Json ch = Json::array();
-    ch.push_back(p.Box("Seat", "wood", {0, 0.45f, 0.05f}, {1.8f, 0.08f, 0.45f}));
-    ch.push_back(p.Box("Back", "wood", {0, 0.75f, -0.2f}, {1.8f, 0.4f, 0.06f}));
-    ch.push_back(p.Box("Leg Left", "metal", {-0.8f, 0.225f, 0}, {0.08f, 0.45f, 0.5f}));
-    ch.push_back(p.Box("Leg Right", "metal", {0.8f, 0.225f, 0}, {0.08f, 0.45f, 0.5f}));
+    ch.push_back(p.Model("Frame", "models/town/bench.glb", Vector3::Zero(), Vector3::One()));
     root["children"] = ch;
     return root;
 }
@@ -295,8 +301,7 @@ Json Bin(const Components& c) {
     Json root = Root("Bin", "Metal");
     SetSolidRoot(c, root, {0, 0.45f, 0}, {0.5f, 0.9f, 0.5f});
     Parts p(c);
-    root["children"] = Json::array({p.Cylinder("Body", "bin", {0, 0, 0}, 0.5f, 0.9f),
-                                    p.Cylinder("Lid", "metal", {0, 0.9f, 0}, 0.54f, 0.05f)});
+    root["children"] = Json::array({p.Model("Body", "models/town/bin.glb", Vector3::Zero(), Vector3::One())});
     return root;
 }
 
@@ -317,8 +322,7 @@ Json Planter(const Components& c) {
     Json root = Root("Planter", "Stone");
     SetSolidRoot(c, root, {0, 0.45f, 0}, {3, 0.9f, 1.2f});
     Parts p(c);
-    root["children"] = Json::array({p.Box("Box", "planter", {0, 0.45f, 0}, {3, 0.9f, 1.2f}),
-                                    p.Box("Hedge", "hedge", {0, 1.1f, 0}, {2.8f, 0.5f, 1})});
+    root["children"] = Json::array({p.Model("Box", "models/town/planter.glb", Vector3::Zero(), Vector3::One())});
     return root;
 }
 
@@ -527,8 +531,9 @@ std::string Readme(const TownPlan& plan, const Features& features) {
            "  dress their bodies with three vertex-coloured models from `tools/modelgen`, shared by every\n"
            "  building (one draw each for the town): `models/town/shop-front.glb` (doors, shop windows, awnings\n"
            "  and glowing signs), `window-row.glb` (one floor's windows, sills and lintels) and `roof-top.glb`\n"
-           "  (parapet and air-conditioning boxes). Street lights carry a dark \"Lamp Light\" that a dusk level\n"
-           "  lights.\n\n";
+           "  (parapet and air-conditioning boxes). Street furniture (`bench`, `bin`, `planter`, `street-light`)\n"
+           "  and the bank's `bank-colonnade` and `bank-vault` are models too, one instanced draw per kind;\n"
+           "  their colliders stay boxes. Street lights carry a dark \"Lamp Light\" that a dusk level lights.\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
         "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"
