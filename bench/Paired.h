@@ -28,6 +28,24 @@ public:
     void Raw(Fn&& fn) {
         raw_ += Time(fn);
     }
+    // One piece of work on each side back to back, the order swapped every other turn, so that a
+    // burst of load or a cache left warm by the other side falls on both alike. The iteration's
+    // time is set by EndIteration.
+    template <class A, class B>
+    void Turn(A&& ours, B&& raw) {
+        if (turn_++ % 2 == 0) {
+            iteration_ += Time(ours);
+            raw_ += Time(raw);
+        } else {
+            raw_ += Time(raw);
+            iteration_ += Time(ours);
+        }
+    }
+    void EndIteration(benchmark::State& state) {
+        ours_ += iteration_;
+        state.SetIterationTime(iteration_);
+        iteration_ = 0;
+    }
     void Report(benchmark::State& state, double unitsPerIteration) {
         double units = double(state.iterations()) * unitsPerIteration;
         if (units <= 0 || raw_ <= 0) return;
@@ -43,7 +61,8 @@ private:
         fn();
         return ThreadSeconds() - start;
     }
-    double ours_ = 0, raw_ = 0;
+    double ours_ = 0, raw_ = 0, iteration_ = 0;
+    unsigned turn_ = 0;
 };
 
 } // namespace bench

@@ -140,7 +140,7 @@ BENCHMARK(BM_CrowdFrame)->Args({50, 0})->Args({50, 10})->Args({100, 0})->Unit(be
 
 // `agents` walkers and cars going from street point to street point, a new one when less than a
 // metre is left: our agents (the whole engine tick) beside a DetourCrowd of the same agents on the
-// same mesh, timed in turn.
+// same mesh, frame by frame in turn.
 struct RawCrowd {
     dtCrowd* crowd = dtAllocCrowd();
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
@@ -253,14 +253,9 @@ void BM_CrowdBesideDetour(benchmark::State& state) {
     }
     bench::Paired pair;
     for (auto _ : state) {
-        pair.Ours(state, [&] {
-            for (int f = 0; f < kFrames; ++f)
-                ourFrame();
-        });
-        pair.Raw([&] {
-            for (int f = 0; f < kFrames; ++f)
-                rawFrame();
-        });
+        for (int f = 0; f < kFrames; ++f)
+            pair.Turn(ourFrame, rawFrame);
+        pair.EndIteration(state);
     }
     pair.Report(state, kFrames);
 }

@@ -1,5 +1,5 @@
 // Physics through our components beside the same work done by Bullet alone, so the cost of the
-// wrapper shows as the ratio of the pairs: boxes falling into heaps at 500 to 10,000 bodies (timed in
+// wrapper shows as the ratio of the pairs: boxes falling into heaps at 500 to 10,000 bodies (stepped in
 // turn in one benchmark), Raycasts1000, Vehicles20.
 
 #include "../Paired.h"
@@ -122,22 +122,19 @@ std::unique_ptr<RawWorld> RawBoxes(int count) {
     return raw;
 }
 
-// One fixed step per frame for ours (the whole engine tick), one stepSimulation for raw Bullet.
+// One fixed step per frame for ours (the whole engine tick), one stepSimulation for raw Bullet: both
+// worlds side by side, stepped in turn.
 void BM_PhysicsBoxes(benchmark::State& state) {
     const int count = int(state.range(0));
     bench::Paired pair;
     for (auto _ : state) {
         auto engine = OurBoxes(count);
-        pair.Ours(state, [&] {
-            for (int s = 0; s < kStepsPerRun; ++s)
-                engine->Tick(kDt);
-        });
-        engine.reset();
         auto raw = RawBoxes(count);
-        pair.Raw([&] {
-            for (int s = 0; s < kStepsPerRun; ++s)
-                raw->world.stepSimulation(kDt, 0, kDt);
-        });
+        for (int s = 0; s < kStepsPerRun; ++s)
+            pair.Turn([&] { engine->Tick(kDt); }, [&] { raw->world.stepSimulation(kDt, 0, kDt); });
+        pair.EndIteration(state);
+        raw.reset();
+        engine.reset();
     }
     pair.Report(state, kStepsPerRun);
 }

@@ -229,14 +229,13 @@ float NavMeshAgent::remainingDistance() const {
     if (remainingValid_) return remaining_;
     NavSystem* system = NavSystem::Find();
     if (!system || !system->world()) return INFINITY;
-    remaining_ = MeasureRemaining();
+    remaining_ = MeasureRemaining(*system->world());
     remainingValid_ = true;
     return remaining_;
 }
 
-float NavMeshAgent::MeasureRemaining() const {
-    detail::NavWorld* w = NavSystem::Find()->world();
-    const dtCrowdAgent* ag = w->crowd()->getAgent(crowdIndex_);
+float NavMeshAgent::MeasureRemaining(detail::NavWorld& w) const {
+    const dtCrowdAgent* ag = w.crowd()->getAgent(crowdIndex_);
     const dtPathCorridor& corridor = ag->corridor;
     Vector3 here = detail::ToVector(ag->npos);
     // A route longer than the corridor, or one that cannot reach the point, adds the rest as the crow flies.
@@ -254,7 +253,7 @@ float NavMeshAgent::MeasureRemaining() const {
             }
     }
     float points[kMaxCorners * 3];
-    int count = StraightPath(*w, *ag, points);
+    int count = StraightPath(w, *ag, points);
     route_.clear();
     routeNext_ = 0;
     routeTarget_ = detail::ToVector(corridor.getTarget());
@@ -323,13 +322,12 @@ void NavMeshAgent::GetPathCorners(std::vector<Vector3>& out) const {
         out.push_back(detail::ToVector(points + i * 3));
 }
 
-float NavMeshAgent::SteerSpeed(NavSystem&) const {
+float NavMeshAgent::SteerSpeed(NavSystem& system) const {
     if (isStopped) return 0;
     if (!hasDestination_ || destinationPending_) return speed;
     // Only the end of the path matters for braking; the crowd's look-ahead corners usually tell
     // whether it is near without walking the whole path.
-    NavSystem* system = NavSystem::Find();
-    const dtCrowdAgent* ag = system->world()->crowd()->getAgent(crowdIndex_);
+    const dtCrowdAgent* ag = system.world()->crowd()->getAgent(crowdIndex_);
     float brake = autoBraking && acceleration > 0 ? speed * speed / (2.0f * acceleration) : 0.0f;
     float ahead = 0;
     const float* from = ag->npos;
@@ -386,7 +384,7 @@ void NavMeshAgent::AfterStep(NavSystem& system, float dt) {
         float want = std::atan2(flat.x, flat.z) * Mathf::Rad2Deg;
         float from = ownPose ? yaw_ : transform().eulerAngles().y;
         float yaw = Mathf::MoveTowardsAngle(from, want, angularSpeed * dt);
-        if (!ownPose || yaw != yaw_) transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        if (!ownPose || yaw != yaw_) transform().SetRotation(Quaternion::AngleAxis(yaw, Vector3::Up()));
         yaw_ = yaw;
     } else if (!ownPose) {
         yaw_ = transform().eulerAngles().y;

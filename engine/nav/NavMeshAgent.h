@@ -10,6 +10,9 @@
 namespace engine {
 
 class NavSystem;
+namespace detail {
+class NavWorld;
+}
 
 enum class ObstacleAvoidanceType {
     NoObstacleAvoidance,
@@ -106,7 +109,7 @@ private:
     mutable Vector3 routeTarget_;
     mutable uint64_t routeLastPoly_ = 0;
     mutable bool routeValid_ = false;
-    float MeasureRemaining() const;
+    float MeasureRemaining(detail::NavWorld& w) const;
 };
 
 } // namespace engine
