@@ -486,6 +486,10 @@ void ArmouredGunController::KickView(float damage) {
     cam->transform().SetLocalRotation(engine::Quaternion::Slerp(now, target, blend));
 }
 
+void ArmouredGunController::ApplyDamage(const kits::weapons::Damage& damage) {
+    ApplyDamage(damage.amount, damage.attacker ? &damage.attacker->gameObject() : nullptr, damage.melee);
+}
+
 void ArmouredGunController::ApplyDamage(float damage, engine::GameObject* attacker, bool isMeleeAttack) {
     ArmouredWeaponBehaviour* weapon = WeaponBehaviorComponent;
     if (!weapon) return;

@@ -6,6 +6,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/missions/HealthRewardTarget.h"
+#include "kits/weapons/Damage.h"
 
 #include <memory>
 #include <random>
@@ -37,7 +38,7 @@ class HealthText;
 // are switched on), damage with its pain tint, view kick and pain sounds, death into the health offer
 // or game over, the aim state the weapon, sights and movement read, bullet time, the menu and pause
 // buttons, the use ray (pick-ups, commands to friendly characters, backstab) and the hit marker.
-class ArmouredGunController : public engine::Behaviour, public HealthRewardTarget {
+class ArmouredGunController : public engine::Behaviour, public HealthRewardTarget, public kits::weapons::Damageable {
     CONVOY_COMPONENT(ArmouredGunController, engine::Behaviour)
 public:
     // Links, taken before the first frame.
@@ -134,6 +135,11 @@ public:
     static constexpr float PainFadeSeconds = 0.75f;
 
     void ApplyDamage(float damage, engine::GameObject* attacker = nullptr, bool isMeleeAttack = false);
+    // The player as one of the weapons' targets: blasts and enemy fire reach it like any other.
+    kits::weapons::TargetKind targetKind() const override { return kits::weapons::TargetKind::Player; }
+    bool AcceptsDamage() const override { return alive(); }
+    void ApplyDamage(const kits::weapons::Damage& damage) override;
+    bool IsFinished() const override { return !alive(); }
     // The same from content and messages: no attacker, not melee.
     void ApplyDamageAmount(float damage) { ApplyDamage(damage); }
     void HealPlayer(float healAmt, bool isHungryThirsty = false);

@@ -35,6 +35,14 @@ Damageable* First(engine::GameObject& o, TargetKind kind) {
     return nullptr;
 }
 
+// The player's health may sit above the collider that was struck.
+Damageable* PlayerAbove(engine::GameObject& o) {
+    for (engine::GameObject* at = &o; at;
+         at = at->transform().parent() ? &at->transform().parent()->gameObject() : nullptr)
+        if (Damageable* d = First(*at, TargetKind::Player)) return d;
+    return nullptr;
+}
+
 void Give(Damageable* d, const Damage& damage, HitResult& result) {
     if (!d || !d->AcceptsDamage()) return;
     d->ApplyDamage(damage);
@@ -61,6 +69,11 @@ HitResult DeliverHit(engine::GameObject& target, const Damage& damage) {
                 Give(d, damage, result);
                 break;
             }
+        break;
+    case layers::PlayerBody:
+    case layers::PlayerAsTarget:
+        // The player's own shots never hurt it; anyone else's do.
+        if (!damage.fromPlayer) Give(PlayerAbove(target), damage, result);
         break;
     default:
         break;

@@ -64,7 +64,8 @@ struct HitResult {
 // Delivers a weapon's hit to the targets on `target` by the rules of its layer: characters (13)
 // give it to NPC health, robbers and body parts, all that apply; breakables (1) to a breakable;
 // the default layer (0) to a falling prop, and then to the first of a breakable, an explosive or a
-// mine. Any other layer takes no weapon damage.
+// mine; the player's layers (11, 20) to the player, unless the blow is the player's own. Any other
+// layer takes no weapon damage.
 HitResult DeliverHit(engine::GameObject& target, const Damage& damage);
 
 // Delivers a blast to every target on the object that accepts it, whatever its layer.

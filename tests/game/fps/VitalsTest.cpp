@@ -3,6 +3,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
+#include "kits/weapons/Damage.h"
+#include "kits/weapons/Targets.h"
 
 using namespace foottest;
 
@@ -50,6 +52,44 @@ TEST_F(Vitals, RegenerationWaitsAfterDamageAndStopsAtItsCeiling) {
     Seconds(3.0f);
     EXPECT_GT(vitals->hitPoints, 100.0f - 1.0f);
     EXPECT_LT(vitals->hitPoints, 101.0f) << "regeneration ends at 100 whatever the start health";
+}
+
+// The player is one of the weapons' targets: a robber's bullet and a mine's blast reach its health
+// through the same damage interface as every other target; the player's own shots do not.
+TEST_F(Vitals, EnemyFireAndBlastsReachThePlayerButItsOwnShotsDoNot) {
+    namespace w = kits::weapons;
+    GameObject* mineObject = GameObject::Create("Mine");
+    mineObject->transform().SetPosition({2, 0, 0});
+    mineObject->AddComponent<BoxCollider>()->SetSize({0.5f, 0.1f, 0.5f});
+    auto* mine = mineObject->AddComponent<w::Mine>();
+    mine->radius = 4;
+    mine->blastDamage = 40;
+    mine->triggeredByContact = false;
+    Frames(1);
+    auto blow = [](float amount, bool fromPlayer) {
+        w::Damage d;
+        d.amount = amount;
+        d.fromPlayer = fromPlayer;
+        return d;
+    };
+    const float fromMine = 40.0f * (1.0f - (player->transform().position() - Vector3{2, 0, 0}).Magnitude() / 4.0f);
+    ASSERT_GT(fromMine, 5.0f) << "the player stands well inside the blast";
+    struct Case {
+        const char* name;
+        GameObject* struck;
+        bool fromPlayer;
+        float lost;
+    };
+    for (Case c : {Case{"own shot", player, true, 0.0f}, Case{"robber's shot", player, false, 12.0f},
+                   Case{"own shot at a mine", mineObject, true, fromMine}}) {
+        vitals->hitPoints = 100.0f;
+        w::DeliverHit(*c.struck, blow(12.0f, c.fromPlayer));
+        EXPECT_NEAR(vitals->hitPoints, 100.0f - c.lost, 0.05f) << c.name;
+    }
+    vitals->hitPoints = 5.0f;
+    EXPECT_TRUE(w::DeliverHit(*player, blow(12.0f, false)).killed) << "the last blow is reported as a kill";
+    EXPECT_FALSE(vitals->alive());
+    EXPECT_EQ(w::DeliverHit(*player, blow(12.0f, false)).targets, 0) << "a dead player takes no more";
 }
 
 TEST(HealthDisplay, RoundsHalvesToEvenAndColoursByHealth) {

@@ -3,6 +3,7 @@
 #include "game/core/PrefKeys.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -19,24 +20,30 @@ int RangeIndex() {
     return -1;
 }
 
-// The game program plays the shooting range headless: a player who owns every gun takes each out
-// with its number key, turns to its target with the look axes, fires with the fire button and
-// reloads with the reload button.
-TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
+// The game program in the range with every gun owned, playing `script`; the event log is returned.
+std::string PlayRange(const std::string& script, const std::string& extra = {}) {
     const std::filesystem::path convoy = test::BinaryDir() / "app/convoy";
-    ASSERT_TRUE(std::filesystem::exists(convoy)) << convoy;
+    EXPECT_TRUE(std::filesystem::exists(convoy)) << convoy;
     const int scene = RangeIndex();
-    ASSERT_GE(scene, 0) << "scenes/range.json is not in the build order";
+    EXPECT_GE(scene, 0) << "scenes/range.json is not in the build order";
     test::TempDir prefs;
     engine::Prefs::Open(prefs.path());
     for (int gun = 0; gun < 6; ++gun)
         engine::Prefs::SetInt(game::PrefKeys::Gun(gun), 1);
     engine::Prefs::Close();
     const std::string command = convoy.string() + " --headless --scene " + std::to_string(scene) + " --prefs " +
-                                prefs.path().string() + " --script " +
-                                test::Fixture("weapons/range-run.json").string() + " --log";
+                                prefs.path().string() + " --script " + test::Fixture(script).string() + " --log" +
+                                extra;
     std::string out;
-    ASSERT_EQ(test::RunCommand(command, out), 0) << out;
+    EXPECT_EQ(test::RunCommand(command, out), 0) << out;
+    return out;
+}
+
+// The game program plays the shooting range headless: a player who owns every gun takes each out
+// with its number key, turns to its target with the look axes, fires with the fire button and
+// reloads with the reload button.
+TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
+    const std::string out = PlayRange("weapons/range-run.json");
 
     // Each gun hits the row of targets it was turned to (spread may take a shot to a neighbour).
     const std::pair<const char*, const char*> rows[] = {{"pistol", "10"}, {"mp5", "25"}, {"shotgun", "10"},
@@ -52,6 +59,18 @@ TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
     EXPECT_NE(out.find("killed Dummy 100 m with sniper"), std::string::npos);
     // Each gun's hits land on what it was aimed at or around it, never on its own spent cases.
     EXPECT_EQ(out.find("hit Shell"), std::string::npos);
+}
+
+// Writes the wooden board picture of the README: the player takes out the M4, walks up to the 10 m
+// board and fires bursts; the frame is one just after a shot, while the muzzle light shows the
+// marks. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, WoodImpactsInTheRange) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    const std::string picture = std::string(dir) + "/weapons-wood-impacts.png";
+    const std::string out = PlayRange("weapons/range-wood.json", " --screenshot " + picture + " --at-frame 513");
+    EXPECT_NE(out.find("hit Board 10 m (Wood) with m4"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 } // namespace

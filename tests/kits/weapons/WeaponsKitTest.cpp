@@ -76,6 +76,7 @@ struct HitCase {
     int layer;
     std::vector<TargetKind> on;      // targets on the hit object, in order
     std::vector<bool> damaged;       // which of them take the hit
+    bool fromPlayer = true;          // the player's own weapon, else a robber's gun
 };
 
 void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
@@ -88,7 +89,9 @@ TEST_P(HitRules, ReachTheTargetsTheLayerAllows) {
     std::vector<Dummy*> targets;
     for (TargetKind k : c.on)
         targets.push_back(Target(o, k));
-    HitResult r = DeliverHit(*o, Blow(25));
+    Damage blow = Blow(25);
+    blow.fromPlayer = c.fromPlayer;
+    HitResult r = DeliverHit(*o, blow);
     int expected = 0;
     for (size_t i = 0; i < targets.size(); ++i) {
         EXPECT_EQ(targets[i]->blows, c.damaged[i] ? 1 : 0) << TargetKindName(c.on[i]);
@@ -108,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"default_breakable_before_explosive", layers::Default, {K::Explosive, K::Breakable}, {false, true}},
         HitCase{"default_mine_alone", layers::Default, {K::Mine}, {true}},
         HitCase{"player_body_takes_no_weapon_hits", layers::PlayerBody, {K::Player, K::NpcHealth}, {false, false}},
+        HitCase{"player_body_takes_enemy_fire", layers::PlayerBody, {K::NpcHealth, K::Player}, {false, true}, false},
+        HitCase{"player_as_enemy_target_takes_enemy_fire", layers::PlayerAsTarget, {K::Player}, {true}, false},
+        HitCase{"characters_same_for_enemy_fire", layers::Characters, {K::NpcHealth, K::Player}, {true, false}, false},
         HitCase{"vehicles_only_by_blasts", layers::Vehicles, {K::Breakable}, {false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
