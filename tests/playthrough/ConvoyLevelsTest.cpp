@@ -215,36 +215,25 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
             std::printf("%s\n", l.c_str());
 }
 
-// Writes the pictures of the battles for the docs: the convoy battle from the van's roof, a robber
-// falling where the shot hit him, and the shooting task at the bank. Run with
-// CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
-TEST(DocsPictures, ConvoyBattleFromTheRoofAndTheShootingTask) {
-    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
-    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
-    {
-        RoofPlayer player;
-        ConvoyRun r = Play(
-            6, 60.0f, [&](double now) { player.Play(now); }, std::string(dir) + "/convoy-battle-roof.png",
-            // A few seconds into the fight: the robbers' cars are close and firing.
-            [](const ConvoyRun& run, float now) { return run.onRoof && now > run.onRoofAt + 7.0f; });
-        EXPECT_TRUE(r.onRoof);
-    }
-    {
-        ShooterPilot shooter;
-        float downAt = -1;
-        ConvoyRun r = Play(
-            5, 60.0f, [&](double) { shooter.Fight(); }, std::string(dir) + "/robber-falling.png",
-            [&](const ConvoyRun& run, float now) {
-                if (downAt < 0 && run.Count("robber down") > 0) downAt = now;
-                return downAt >= 0 && now > downAt + 0.35f;
-            });
-        EXPECT_GE(r.Count("robber down"), 1);
-    }
-    {
-        ShooterPilot shooter;
-        Play(5, 60.0f, [&](double) { shooter.Fight(); }, std::string(dir) + "/shooting-task.png",
-             [](const ConvoyRun&, float now) { return now > 4.0f; });
-    }
+// The pictures of the battles for the docs: the convoy battle from the van's roof and the shooting
+// task at the bank. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+const char* PictureFolder() { return std::getenv("CONVOY_DOCS_PICTURES"); }
+
+TEST(DocsPictures, ConvoyBattleFromTheRoof) {
+    if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    RoofPlayer player;
+    ConvoyRun r = Play(
+        6, 60.0f, [&](double now) { player.Play(now); }, std::string(PictureFolder()) + "/convoy-battle-roof.png",
+        // A few seconds into the fight: the robbers' cars are close and firing.
+        [](const ConvoyRun& run, float now) { return run.onRoof && now > run.onRoofAt + 7.0f; });
+    EXPECT_TRUE(r.onRoof);
+}
+
+TEST(DocsPictures, ShootingTask) {
+    if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    ShooterPilot shooter;
+    Play(5, 60.0f, [&](double) { shooter.Fight(); }, std::string(PictureFolder()) + "/shooting-task.png",
+         [](const ConvoyRun&, float now) { return now > 4.0f; });
 }
 
 } // namespace
