@@ -262,6 +262,76 @@ void BM_ConvoyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvoyFrame)->Unit(benchmark::kMillisecond);
 
+// The heaviest frame of a convoy battle: the convoy of BM_ConvoyFrame with the shooter on the roof
+// holding the fire button (shots, impacts, shell sounds), and robbers on foot beside the road going
+// down one after another, so that a few dead bodies are always falling. Reports the whole frame and
+// the shares of it spent in the physics step and the navigation crowd.
+void BM_ConvoyBattleFrame(benchmark::State& state) {
+    Game game("convoy-bench-battle");
+    if (!game.StartAndPlay(state, 1)) return;
+    auto* gc = game::GameController::instance.get();
+    engine::GameObject* van = gc->m_playerController->m_player();
+    auto* hand = van ? van->GetComponent<game::VanController>() : nullptr;
+    engine::ContentLibrary* library = engine::ContentLibrary::Current();
+    if (!hand || !hand->m_armouredVanController || !gc->VanWaypointManager || !library) {
+        state.SkipWithError("no convoy to start");
+        return;
+    }
+    game::ArmouredVanController* convoy = hand->m_armouredVanController;
+    if (gc->Traffic) gc->Traffic->SetActive(false);
+    std::vector<std::string> errors;
+    engine::ReadContext ctx("convoy bench", &errors, library);
+    if (engine::Transform* robbers = convoy->enemyParent) {
+        const char* kinds[] = {"sedan", "pickup", "suv"};
+        for (int i = 0; i < 3; ++i) {
+            engine::Template car = library->LoadTemplate(std::string("templates/convoy/robber-") + kinds[i] + ".json", ctx);
+            if (engine::GameObject* extra = engine::Instantiate(car, robbers))
+                extra->transform().SetLocalPosition({i % 2 ? -2.5f : 2.5f, -0.85f, -58.0f - 12.0f * i});
+        }
+    }
+    engine::Template onFoot = library->LoadTemplate("templates/robbers/robber-on-foot.json", ctx);
+    engine::Transform* tenth = gc->VanWaypointManager->transform().GetChild(9);
+    van->transform().SetPositionAndRotation(tenth->position() + engine::Vector3(0, 1, -4), tenth->rotation());
+    convoy->nextPoint = 9;
+    hand->ActivateAIVehicle();
+    convoy->StartAttack();
+    for (int i = 0; i < 60 * 5; ++i) // under way, the gunmen firing, the shooter on the roof
+        game.session->Frame(1.0 / 60.0);
+    engine::Input::SetButton("Fire", true);
+    // A robber goes down every 0.5 s somewhere beside the van; a body stays for its 15 s.
+    long frames = 0;
+    int fallen = 0;
+    double frameSeconds = 0;
+    game.physics.seconds = game.nav.seconds = 0;
+    for (auto _ : state) {
+        if (frames % 30 == 0 && onFoot) {
+            state.PauseTiming();
+            const engine::Vector3 side = convoy->transform().right() * (fallen % 2 ? 6.0f : -6.0f);
+            if (engine::GameObject* robber = engine::Instantiate(onFoot, convoy->transform().position() + side,
+                                                                 convoy->transform().rotation()))
+                if (auto* health = robber->GetComponent<game::EnemyVehicleCharacterDamage>()) {
+                    health->ApplyDamage(health->hitPoints + 1, convoy->transform().right(),
+                                        convoy->transform().position(), &convoy->transform(), true, false, nullptr, 0);
+                    ++fallen;
+                }
+            state.ResumeTiming();
+        }
+        const auto start = Clock::now();
+        game.session->Frame(1.0 / 60.0);
+        frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++frames;
+    }
+    const double total = frameSeconds;
+    engine::Input::SetButton("Fire", false);
+    state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
+    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
+    state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
+    state.counters["nav_share"] = total > 0 ? game.nav.seconds / total : 0;
+    state.counters["robbers_cars"] = static_cast<double>(convoy->enemyAgents.size());
+    state.counters["fallen"] = fallen;
+}
+BENCHMARK(BM_ConvoyBattleFrame)->Unit(benchmark::kMillisecond);
+
 // A frame of level 1 with all the town's traffic driving its loops.
 void BM_TrafficFrame(benchmark::State& state) {
     Game game("convoy-bench-traffic");

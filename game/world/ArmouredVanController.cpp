@@ -200,6 +200,25 @@ void ArmouredVanController::RestaggerEnemies() {
             robber->stoppingDistance = firstEnemyStoppingDistance + 10.0f * static_cast<float>(j);
 }
 
+void ArmouredVanController::Update() {
+    if (engine::GameObject* rider = rider_; rider && !rider->activeInHierarchy()) ReleaseRider();
+}
+
+void ArmouredVanController::ReleaseRider() {
+    for (const Carried& c : carried_) {
+        engine::GameObject* part = c.part;
+        if (!part) continue;
+        if (engine::Transform* home = c.home) part->transform().SetParent(home, true);
+        if (auto* rigidbody = part->GetComponent<engine::Rigidbody>())
+            rigidbody->SetConstraints(rigidbody->constraints() & ~engine::RigidbodyConstraints::FreezePosition);
+        if (auto* obstacle = part->GetComponent<engine::NavMeshObstacle>(); obstacle && c.obstacleOn)
+            obstacle->SetEnabled(true);
+    }
+    if (ArmouredRigidbody* walker = m_fpsRigidbodyWalker) walker->parentState = false;
+    carried_.clear();
+    rider_ = nullptr;
+}
+
 void ArmouredVanController::OnDisable() {
     if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->StopTruckEngineSound();
 }
@@ -242,6 +261,7 @@ engine::Sequence ArmouredVanController::activateFPSPlayer() {
         m_InputControl = walker->InputComponent;
         body = &walker->gameObject();
         if (engine::GameObject* camera = FPSCameraObj) {
+            carried_.push_back({camera, camera->transform().parent()});
             if (mount) camera->transform().SetParent(mount, true);
             camera->transform().SetLocalScale(engine::Vector3::One());
         }
@@ -252,6 +272,10 @@ engine::Sequence ArmouredVanController::activateFPSPlayer() {
         FPSCameraObj = body;
     }
     if (!body) co_return;
+    if (body != FPSCameraObj.get()) carried_.push_back({body, body->transform().parent()});
+    if (auto* obstacle = body->GetComponent<engine::NavMeshObstacle>(); obstacle && !carried_.empty())
+        carried_.back().obstacleOn = obstacle->enabled();
+    rider_ = root;
     if (mount) body->transform().SetParent(mount, true);
     if (LevelsUIManager* ui = m_levelUIManager) ui->SelectWeapon(5);
     if (auto* obstacle = body->GetComponent<engine::NavMeshObstacle>()) obstacle->SetEnabled(false);

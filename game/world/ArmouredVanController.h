@@ -62,6 +62,7 @@ public:
     bool allEnemiesDown() const { return allDown_; }
 
     void Start() override;
+    void Update() override;
     void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<ArmouredVanController>& t);
@@ -73,8 +74,19 @@ private:
     void RestaggerEnemies();
     void AllEnemiesDown();
     engine::Transform* Waypoint(int index) const;
+    // The shooter's body and camera leave the roof for their own player object again, once a later
+    // task has switched that player off.
+    void ReleaseRider();
 
     bool allDown_ = false;
+    // What the roof holds of the shooter, and where each part came from.
+    struct Carried {
+        engine::Ref<engine::GameObject> part;
+        engine::Ref<engine::Transform> home;
+        bool obstacleOn = false;
+    };
+    std::vector<Carried> carried_;
+    engine::Ref<engine::GameObject> rider_;
     std::mt19937 random_{engine::NextRandomSeed()};
 };
 

@@ -145,6 +145,18 @@ void PlayerController::LockUIs() {
             SetActive(panel, true);
 }
 
+void PlayerController::TakeBackFpsCamera(engine::GameObject& player) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    auto inside = [&player](engine::GameObject* o) {
+        for (engine::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+            if (t == &player.transform()) return true;
+        return false;
+    };
+    // The van's rider lent the scene its camera; the shooter on foot takes the previous one back.
+    if (!inside(gc->fpsCamera) && inside(gc->prevFpsCamera)) gc->ChangeFpsCamera(gc->prevFpsCamera);
+}
+
 void PlayerController::FollowOnMinimap(engine::GameObject* target) {
     minimapTarget_ = target;
     GameController* gc = GameController::instance;
@@ -211,6 +223,7 @@ void PlayerController::LockVehicles() {
                 }
                 if (cam) cam->gameObject().SetActive(true);
             } else {
+                TakeBackFpsCamera(*player);
                 FollowOnMinimap(FirstPersonPlayerObject(*e));
                 HearFromVehicleCamera(false);
                 if (cam) cam->gameObject().SetActive(false);

@@ -66,6 +66,8 @@ public:
     static void Reflect(engine::TypeBuilder<PlayerController>& t);
 
 private:
+    // Makes the scene's first-person camera the one inside `player` again, when the van's rider had it.
+    void TakeBackFpsCamera(engine::GameObject& player);
     void FollowOnMinimap(engine::GameObject* target);
     // Which camera's listener is heard: the vehicle camera's or the first-person camera's.
     void HearFromVehicleCamera(bool vehicleCamera);

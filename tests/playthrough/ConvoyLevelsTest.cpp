@@ -1,8 +1,9 @@
 // The convoy levels played headless: a short drive into the hand-over, the FIGHT button of the
 // robbers-attack pop-up tapped as a player taps it, then the battle from the armoured van's roof,
-// aimed with the look axes and fired with the fire button.
+// aimed with the look axes and fired with the fire button, and in level 7 a walk with the money bag.
 
 #include "Autopilot.h"
+#include "FootPilot.h"
 #include "LevelSession.h"
 #include "ShooterPilot.h"
 #include "engine/core/EventLog.h"
@@ -31,6 +32,7 @@ struct ConvoyRun {
     std::vector<std::string> lines;
     float finishedAt = -1;
     bool onRoof = false;
+    float onRoofAt = -1;
     int stars = -1;
     std::string where;
 
@@ -81,7 +83,11 @@ private:
     bool down_ = false;
 };
 
-ConvoyRun Play(int level, float seconds, const std::function<void(double)>& steer) {
+// Plays story level `level`; `steer` works the controls before every frame. With `picture`, the run
+// ends when `stop` says so (given the seconds since the level loaded) and its last frame is written
+// there.
+ConvoyRun Play(int level, float seconds, const std::function<void(double)>& steer, const std::string& picture = {},
+               const std::function<bool(const ConvoyRun&, float)>& stop = {}) {
     ConvoyRun r;
     const std::regex stars("pref StarLevel" + std::to_string(level) + " = ([0-9]+)");
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
@@ -90,7 +96,7 @@ ConvoyRun Play(int level, float seconds, const std::function<void(double)>& stee
         if (std::regex_search(r.lines.back(), m, stars)) r.stars = std::stoi(m[1]);
     });
     {
-        LevelSession run(level);
+        LevelSession run(level, picture);
         run.Frame();
         game::GameController* gc = run.gameController();
         game::LevelsController* levels = run.levels();
@@ -98,10 +104,11 @@ ConvoyRun Play(int level, float seconds, const std::function<void(double)>& stee
             const float now = engine::Time::TimeSinceLevelLoad();
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
             if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS2))
-                r.onRoof = true;
+                if (!r.onRoof) r.onRoof = true, r.onRoofAt = now;
             if (r.finishedAt < 0) steer(engine::Time::UnscaledTime());
             run.Frame();
             if (r.finishedAt >= 0 && r.stars >= 0) break;
+            if (stop && stop(r, now)) break;
         }
         if (r.finishedAt < 0 && gc && gc->m_playerController)
             if (engine::GameObject* player = gc->m_playerController->m_player()) {
@@ -117,27 +124,36 @@ ConvoyRun Play(int level, float seconds, const std::function<void(double)>& stee
     return r;
 }
 
-// Level 6: the armoured van drives off, the robbers' cars come after it, and the player shoots them
-// all down from the roof.
-TEST(ConvoyLevel, TheShooterOnTheRoofStopsEveryRobbersCar) {
-    Autopilot driver(RoadMap::Load(LevelSession::ContentDir() + "/templates/town/town-layout.json"));
-    Tapper fight("LevelsUI/AttackPopUp/Fight", 0.6);
-    ShooterPilot shooter;
-    bool driving = true;
-    ConvoyRun r = Play(6, 150.0f, [&](double now) {
+// The level 6 player: drives the van until the hand-over, taps FIGHT, then shoots from the roof.
+class RoofPlayer {
+public:
+    void Play(double now) {
         game::GameController* gc = game::GameController::instance;
         game::PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
         const bool inVan = players && players->isPlayerEqualTo(game::PlayerName::ArmouredBankVan) &&
                            players->m_player() && players->m_player()->activeInHierarchy();
         if (inVan) {
-            driver.Drive();
-        } else if (driving) {
-            driver.Release();
-            driving = false;
+            driver_.Drive();
+        } else if (driving_) {
+            driver_.Release();
+            driving_ = false;
         }
-        fight.Look(now);
-        shooter.Fight();
-    });
+        fight_.Look(now);
+        shooter_.Fight();
+    }
+
+private:
+    Autopilot driver_{RoadMap::Load(LevelSession::ContentDir() + "/templates/town/town-layout.json")};
+    Tapper fight_{"LevelsUI/AttackPopUp/Fight", 0.6};
+    ShooterPilot shooter_;
+    bool driving_ = true;
+};
+
+// Level 6: the armoured van drives off, the robbers' cars come after it, and the player shoots them
+// all down from the roof.
+TEST(ConvoyLevel, TheShooterOnTheRoofStopsEveryRobbersCar) {
+    RoofPlayer player;
+    ConvoyRun r = Play(6, 150.0f, [&](double now) { player.Play(now); });
     EXPECT_TRUE(r.onRoof) << "the shooter never got onto the van's roof" << r.Tail();
     ASSERT_GE(r.finishedAt, 0) << "level 6 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_EQ(r.Count("robber down"), 3) << r.Tail();
@@ -146,6 +162,78 @@ TEST(ConvoyLevel, TheShooterOnTheRoofStopsEveryRobbersCar) {
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
+}
+
+// Level 7: the drive to the pick-up, the battle from the roof once the robbers come, then on foot
+// with the money bag to the vault door. Each part is played only with its own controls.
+TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
+    Autopilot driver(RoadMap::Load(LevelSession::ContentDir() + "/templates/town/town-layout.json"));
+    Tapper fight("LevelsUI/AttackPopUp/Fight", 0.6);
+    ShooterPilot shooter;
+    FootPilot walker;
+    enum class Part { Driving, Roof, OnFoot } part = Part::Driving;
+    bool walked = false;
+    ConvoyRun r = Play(7, 210.0f, [&](double now) {
+        game::GameController* gc = game::GameController::instance;
+        game::PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
+        engine::GameObject* player = players ? players->m_player() : nullptr;
+        const bool shown = player && player->activeInHierarchy();
+        const bool inVan = shown && players->isPlayerEqualTo(game::PlayerName::ArmouredBankVan);
+        const bool onFoot = shown && players->isPlayerEqualTo(game::PlayerName::FPS);
+        if (part == Part::Driving && !inVan && players && players->isPlayerEqualTo(game::PlayerName::FPS2)) {
+            driver.Release();
+            part = Part::Roof;
+        }
+        if (part == Part::Roof && onFoot) {
+            shooter.Release();
+            part = Part::OnFoot;
+        }
+        switch (part) {
+        case Part::Driving:
+            if (inVan) driver.Drive();
+            fight.Look(now);
+            break;
+        case Part::Roof:
+            fight.Look(now);
+            shooter.Fight();
+            break;
+        case Part::OnFoot:
+            walked = true;
+            walker.Walk();
+            break;
+        }
+    });
+    EXPECT_TRUE(r.onRoof) << "the shooter never got onto the van's roof" << r.Tail();
+    EXPECT_TRUE(walked) << "the player never got off the roof" << r.Tail();
+    ASSERT_GE(r.finishedAt, 0) << "level 7 not finished: " << r.where << "; the event log ended with:" << r.Tail();
+    EXPECT_EQ(r.Count("robber down"), 3) << r.Tail();
+    EXPECT_EQ(r.Count("Level 7/C-PlayerMoveTask = true"), 1) << r.Tail();
+    EXPECT_EQ(r.stars, 3) << "finished after " << r.finishedAt << " s";
+    std::printf("level 7: finished after %.1f s, %d stars\n", r.finishedAt, r.stars);
+    if (std::getenv("PLAYTHROUGH_LOG"))
+        for (const auto& l : r.lines)
+            std::printf("%s\n", l.c_str());
+}
+
+// The pictures of the battles for the docs: the convoy battle from the van's roof and the shooting
+// task at the bank. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+const char* PictureFolder() { return std::getenv("CONVOY_DOCS_PICTURES"); }
+
+TEST(DocsPictures, ConvoyBattleFromTheRoof) {
+    if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    RoofPlayer player;
+    ConvoyRun r = Play(
+        6, 60.0f, [&](double now) { player.Play(now); }, std::string(PictureFolder()) + "/convoy-battle-roof.png",
+        // A few seconds into the fight: the robbers' cars are close and firing.
+        [](const ConvoyRun& run, float now) { return run.onRoof && now > run.onRoofAt + 7.0f; });
+    EXPECT_TRUE(r.onRoof);
+}
+
+TEST(DocsPictures, ShootingTask) {
+    if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    ShooterPilot shooter;
+    Play(5, 60.0f, [&](double) { shooter.Fight(); }, std::string(PictureFolder()) + "/shooting-task.png",
+         [](const ConvoyRun&, float now) { return now > 4.0f; });
 }
 
 } // namespace

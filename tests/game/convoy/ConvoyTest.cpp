@@ -100,6 +100,34 @@ TEST_F(Convoy, AShooterWithAMovementBodyRidesTheRoofWithItsCamera) {
         << "it stays on the roof while the van drives";
 }
 
+// A later task on foot switches the rider off: his body and camera leave the roof for his own
+// player object again, free to move, and the scene's first-person camera is the walker's again.
+TEST_F(Convoy, TheRiderSwitchedOffLeavesTheRoofAndTheWalkerGetsTheCameraBack) {
+    GameObject* camera = Create("Rider Camera", rider);
+    auto* body = riderBody->AddComponent<Rigidbody>();
+    auto* walker = riderBody->AddComponent<game::ArmouredRigidbody>();
+    walker->CameraObj = camera;
+    fpsCameraObject->transform().SetParent(&shooter->transform());
+    HandOverAndAttack();
+    Seconds(1.2);
+    ASSERT_EQ(riderBody->transform().parent(), &roofMount->transform());
+    ASSERT_EQ(gc->fpsCamera.get(), roofCamera);
+
+    players->SetVehicle(game::PlayerName::FPS);
+    Frames(2);
+    EXPECT_FALSE(rider->activeInHierarchy());
+    EXPECT_TRUE(shooter->activeInHierarchy());
+    EXPECT_EQ(riderBody->transform().parent(), &rider->transform());
+    EXPECT_EQ(camera->transform().parent(), &rider->transform());
+    EXPECT_FALSE(HasAny(body->constraints(), RigidbodyConstraints::FreezePosition));
+    EXPECT_FALSE(walker->parentState);
+    EXPECT_EQ(gc->fpsCamera.get(), fpsCameraObject);
+    // The van drives on without him.
+    const Vector3 left = riderBody->transform().position();
+    Seconds(2);
+    EXPECT_LT(Vector3::Distance(riderBody->transform().position(), left), 0.01f);
+}
+
 TEST_F(Convoy, DrivenVanRecordsTheNearerWaypointItPasses) {
     AddBattleTask(100);
     Start();
