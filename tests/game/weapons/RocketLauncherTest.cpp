@@ -174,4 +174,24 @@ TEST_F(RocketLauncher, AGunTakenOutAfterALaunchStillGetsTheLauncherReArmed) {
     EXPECT_FALSE(rocket->rocketShown()) << "and it fires again";
 }
 
+// A rocket's blast spares the player for its first half second (he fired it point-blank); a grenade
+// at his feet hurts him whenever it goes off.
+TEST_F(RocketLauncher, ARocketBlastSparesThePlayerAtFirstAndAGrenadeNever) {
+    for (bool grenade : {false, true}) {
+        gunner->hitPoints = 1000;
+        GameObject* o = GameObject::Create(grenade ? "Grenade" : "Rocket Blast");
+        o->SetActive(false);
+        o->transform().SetPosition(fps->transform().position() + Vector3{1, 1, 1});
+        auto* blast = o->AddComponent<game::ExplosiveObject>();
+        blast->isGrenade = grenade;
+        blast->damageDelay = 0.05f;
+        o->SetActive(true);
+        Seconds(0.1);
+        if (grenade) blast->ApplyDamage(blast->hitPoints + 1);
+        Seconds(0.3);
+        if (grenade) EXPECT_LT(gunner->hitPoints, 1000) << "the grenade's blast hurts";
+        else EXPECT_EQ(gunner->hitPoints, 1000) << "the rocket's blast spares the player";
+    }
+}
+
 } // namespace
