@@ -220,10 +220,14 @@ engine::Sequence ExplosiveObject::DetectDestroyed() {
     for (float waited = 0; audioPlayed && SoundPlaying() && waited < limit; waited += 0.2f)
         co_await engine::WaitSeconds(0.2);
 
-    if (objectPoolIndex >= 0) {
+    // A thrown grenade goes back to the entry it was thrown from, whatever its content says.
+    int entry = objectPoolIndex;
+    if (auto* grenade = GetComponent<kits::weapons::Grenade>(); grenade && grenade->poolIndex >= 0)
+        entry = grenade->poolIndex;
+    if (entry >= 0) {
         ResetExplosiveObject();
         if (kits::weapons::ObjectPool* pool = kits::weapons::ObjectPool::instance)
-            pool->RecyclePooledObject(objectPoolIndex, &gameObject());
+            pool->RecyclePooledObject(entry, &gameObject());
         else
             gameObject().SetActive(false);
         co_return;

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -46,6 +47,16 @@ TEST(RocketLevel, AfterTheFlyThroughTheShooterStopsTheRobbersAndRocketsTheGetawa
     std::printf("level 8: fly-through %.1f s, robbers down at %.1f s, van destroyed at %.1f s\n", flyThroughEnded,
                 fightEnded, r.finishedAt);
     r.PrintIfAsked();
+}
+
+// The fly-through over the robbery for the README: past the bank, the getaway van driving off
+// toward the roadblock under the helicopter. Run with CONVOY_DOCS_PICTURES=<folder>; skipped
+// otherwise.
+TEST(DocsPictures, LevelEightFlyThrough) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    constexpr long long kFrame = 330;
+    PlayLevel(8, kFrame * 1.0f / 60 + 0.1f, [](float) {}, std::string(dir) + "/fly-through.png", kFrame);
 }
 
 } // namespace

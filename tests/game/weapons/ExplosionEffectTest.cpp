@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
@@ -14,8 +15,10 @@
 #include "game/missions/GameController.h"
 #include "game/weapons/ExplosionEffect.h"
 #include "game/weapons/ExplosiveObject.h"
+#include "game/world/EnemyVehicleCharacterDamage.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "kits/weapons/ObjectPool.h"
+#include "kits/weapons/Projectiles.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -146,6 +149,47 @@ TEST_F(ExplosionEffectTest, TheBlastSoundFallsOffWithDistance) {
     EXPECT_GT(close, 0.0f) << "the blast is heard";
     EXPECT_GT(across, 0.0f) << "and heard from across the street";
     EXPECT_LT(across, close * 0.3f);
+}
+
+// The shipped grenade goes off through the game's explosive: its fuse runs out, the blast wounds a
+// robber by the falloff, and the grenade goes back to the pool entry it was thrown from.
+TEST_F(ExplosionEffectTest, AThrownGrenadeBlastsThroughTheExplosiveAndGoesBackToItsPool) {
+    std::vector<std::string> errors;
+    ReadContext ctx("test", &errors, ContentLibrary::Current());
+    Template grenade = ContentLibrary::Current()->LoadTemplate("templates/weapons/pooled/grenade.json", ctx);
+    ASSERT_TRUE(grenade && errors.empty());
+    const int grenades =
+        pool->AddEntry("grenade", [grenade] { return Instantiate(grenade, {}, Quaternion::Identity()); }, 2);
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    GameObject* man = GameObject::Create("Robber");
+    man->SetLayer(13);
+    man->transform().SetPosition({3, 0.9f, 0});
+    man->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
+    auto* robber = man->AddComponent<game::EnemyVehicleCharacterDamage>();
+    robber->hitPoints = 1000;
+
+    GameObject* thrown = pool->SpawnPooledObject(grenades, {0, 0.1f, 0}, Quaternion::Identity());
+    ASSERT_NE(thrown, nullptr);
+    Ref<GameObject> alive(thrown);
+    auto* fuse = thrown->GetComponent<kits::weapons::Grenade>();
+    auto* explosive = thrown->GetComponent<game::ExplosiveObject>();
+    ASSERT_TRUE(fuse && explosive);
+    fuse->poolIndex = grenades; // as the thrower does
+    fuse->fuseTime = 0.5f;
+    Step(20);
+    EXPECT_FALSE(explosive->detonated) << "the fuse is still burning";
+    EXPECT_EQ(robber->hitPoints, 1000);
+    Step(20);
+    EXPECT_TRUE(explosive->detonated);
+    // 3 m from a 6 m, 250-point blast.
+    EXPECT_NEAR(1000 - robber->hitPoints, 125, 8);
+    for (int i = 0; i < 60 * 8 && pool->LiveCount(grenades) > 0; ++i)
+        Step();
+    EXPECT_EQ(pool->LiveCount(grenades), 0) << "back in the pool once its blast has sounded";
+    ASSERT_TRUE(alive) << "kept for the next throw";
+    EXPECT_FALSE(explosive->detonated) << "and ready to go off again";
 }
 
 } // namespace

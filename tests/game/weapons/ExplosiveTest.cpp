@@ -1,3 +1,5 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -78,8 +80,9 @@ TEST_P(BlastFalloff, FullAtTheCentreNoneAtTheRim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, BlastFalloff,
-                         ::testing::Values(FalloffCase{"HalfTheRadius", 3.5f, 100}, FalloffCase{"Close", 1.4f, 160},
-                                           FalloffCase{"AtTheRim", 7.0f, 0}),
+                         ::testing::Values(FalloffCase{"AtTheCentre", 0.0f, 200}, FalloffCase{"Close", 1.4f, 160},
+                                           FalloffCase{"HalfTheRadius", 3.5f, 100}, FalloffCase{"AtTheRim", 7.0f, 0},
+                                           FalloffCase{"BeyondTheRim", 9.0f, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExplosiveTest, AGrenadeIsStoppedByAWallAndABarrelBlastIsNot) {
@@ -155,6 +158,27 @@ TEST_F(ExplosiveTest, ALevelExplosiveIsRemovedAfterItsBlast) {
     Detonate(barrel);
     Seconds(0.5);
     EXPECT_FALSE(alive);
+}
+
+// Its sound keeps it until the sound ends, but a looping clip never ends: it goes no later than the
+// clip's length and a little grace.
+TEST_F(ExplosiveTest, ABlastSoundKeepsItOnlyUntilItsClipHasPlayedOnceLoopingOrNot) {
+    for (bool looping : {false, true}) {
+        game::ExplosiveObject* barrel = Barrel();
+        auto* sound = barrel->gameObject().AddComponent<AudioSource>();
+        sound->clip = AudioClip::FromSamples(std::vector<float>(AudioClip::kMixerRate, 0.2f), 1, AudioClip::kMixerRate);
+        sound->loop = looping;
+        Ref<GameObject> alive(&barrel->gameObject());
+        Detonate(barrel);
+        ASSERT_TRUE(sound->isPlaying()) << "the blast is heard";
+        Seconds(0.5);
+        EXPECT_TRUE(alive) << "kept while its one-second sound plays";
+        // Played out by now even at the lowest pitch (4/3 s).
+        Seconds(1.1);
+        EXPECT_EQ(!alive, !looping) << (looping ? "a looping clip gets its grace" : "a clip played out");
+        Seconds(game::ExplosiveObject::SoundGrace);
+        EXPECT_FALSE(alive);
+    }
 }
 
 TEST_F(ExplosiveTest, ANonGrenadeGoesOffWhenSwitchedOn) {

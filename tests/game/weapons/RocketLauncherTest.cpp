@@ -157,4 +157,50 @@ TEST_F(RocketLauncher, AMissStaysOnTheLauncherReloadedForTheNextRocket) {
     EXPECT_TRUE(rocket->rocketShown());
 }
 
+// A gun taken out while the rocket flies switches the launcher off; the hand-back runs on the level
+// UI all the same, so the launcher comes back loaded and fires again.
+TEST_F(RocketLauncher, AGunTakenOutAfterALaunchStillGetsTheLauncherReArmed) {
+    flames->transform().parent()->parent()->SetPosition({0, 1, -30});
+    StartTask();
+    Seconds(1.5);
+    GameObject* launcher = Launcher();
+    ASSERT_NE(launcher, nullptr);
+    auto* rocket = launcher->GetComponent<game::RocketConfig>();
+    auto* weapon = launcher->GetComponent<game::ArmouredWeaponBehaviour>();
+    ASSERT_TRUE(rocket && weapon);
+    Tap();
+    EXPECT_FALSE(rocket->rocketShown());
+    hud->SelectWeapon(3);
+    Seconds(0.5);
+    EXPECT_EQ(switcher->currentWeapon(), 3);
+    EXPECT_FALSE(launcher->activeInHierarchy()) << "the launcher is put away";
+    Seconds(game::RocketConfig::HandBackDelay + 4.0);
+    EXPECT_EQ(switcher->currentWeapon(), hud->rocketIndex) << "the target stands: the launcher is back";
+    EXPECT_TRUE(launcher->activeInHierarchy());
+    EXPECT_EQ(weapon->bulletsLeft, 1) << "reloaded";
+    EXPECT_TRUE(rocket->rocketShown());
+    Tap();
+    EXPECT_FALSE(rocket->rocketShown()) << "and it fires again";
+}
+
+// A rocket's blast spares the player for its first half second (he fired it point-blank); a grenade
+// at his feet hurts him whenever it goes off.
+TEST_F(RocketLauncher, ARocketBlastSparesThePlayerAtFirstAndAGrenadeNever) {
+    for (bool grenade : {false, true}) {
+        gunner->hitPoints = 1000;
+        GameObject* o = GameObject::Create(grenade ? "Grenade" : "Rocket Blast");
+        o->SetActive(false);
+        o->transform().SetPosition(fps->transform().position() + Vector3{1, 1, 1});
+        auto* blast = o->AddComponent<game::ExplosiveObject>();
+        blast->isGrenade = grenade;
+        blast->damageDelay = 0.05f;
+        o->SetActive(true);
+        Seconds(0.1);
+        if (grenade) blast->ApplyDamage(blast->hitPoints + 1);
+        Seconds(0.3);
+        if (grenade) EXPECT_LT(gunner->hitPoints, 1000) << "the grenade's blast hurts";
+        else EXPECT_EQ(gunner->hitPoints, 1000) << "the rocket's blast spares the player";
+    }
+}
+
 } // namespace
