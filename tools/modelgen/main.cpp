@@ -1,5 +1,6 @@
 // modelgen: builds the game's low-poly models (cars with their templates, the vans, the
-// pieces of the town's buildings, the parachute) and writes them as content.
+// pieces of the town's buildings, the props: parachute, quad bike, rowing boat) and writes them
+// as content.
 //     modelgen <content folder>
 // The same program gives byte-identical files; see content/templates/cars/README.md.
 
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
         write("models/vans/" + v.file + ".glb", modelgen::EncodeGlb(modelgen::BuildVan(v), 1.6f));
     for (const auto& piece : modelgen::TownPieces())
         write("models/town/" + piece.file + ".glb", modelgen::EncodeGlb(piece.model, 1.2f));
-    write("models/props/parachute.glb", modelgen::EncodeGlb(modelgen::BuildParachute(), 1.2f));
+    for (const auto& prop : modelgen::PropModels())
+        write("models/props/" + prop.file, modelgen::EncodeGlb(prop.model, prop.glow));
     write("models/cars/wheel.glb", modelgen::EncodeGlb(modelgen::BuildWheel(), 0));
     write("templates/cars/README.md", modelgen::CarsReadme(kinds));
     if (!error.empty()) {

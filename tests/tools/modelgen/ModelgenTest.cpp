@@ -4,6 +4,7 @@
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Props.h"
 #include "Town.h"
 #include "Vans.h"
 #include "engine/render/GltfImport.h"
@@ -33,6 +34,8 @@ std::vector<Named> AllModels() {
     for (const auto& piece : TownPieces())
         out.push_back({"town/" + piece.file + ".glb", piece.model, 1.2f});
     out.push_back({"cars/wheel.glb", BuildWheel(), 0});
+    for (auto& p : PropModels())
+        out.push_back({"props/" + p.file, std::move(p.model), p.glow});
     return out;
 }
 
