@@ -53,4 +53,59 @@ ModelBuilder BuildParachute() {
     return m;
 }
 
+ModelBuilder BuildQuadBike() {
+    ModelBuilder m;
+    m.name = "quad-bike";
+    const Color body = Hex("#2f7d32"), dark = Hex("#1e1f21"), seat = Hex("#141414"), metal = Hex("#8d9296");
+    for (float x : {-0.55f, 0.55f})
+        for (float z : {-0.62f, 0.62f}) {
+            m.Cylinder({x - 0.14f, 0.3f, z}, {x + 0.14f, 0.3f, z}, 0.3f, 10, dark);
+            m.Cylinder({x - 0.16f, 0.3f, z}, {x + 0.16f, 0.3f, z}, 0.12f, 6, metal);
+        }
+    m.Box({0, 0.45f, 0}, {0.62f, 0.22f, 1.5f}, dark);                          // frame
+    m.Tapered({0, 0.68f, 0.55f}, {1.05f, 0.26f, 0.62f}, 0.08f, 0.1f, 0.05f, body); // front fenders
+    m.Tapered({0, 0.68f, -0.55f}, {1.05f, 0.26f, 0.62f}, 0.08f, 0.05f, 0.1f, body);
+    m.Box({0, 0.72f, 0.05f}, {0.44f, 0.34f, 0.5f}, body);                       // tank
+    m.Tapered({0, 0.86f, -0.32f}, {0.36f, 0.12f, 0.62f}, 0.04f, 0.08f, 0.02f, seat);
+    m.Box({0, 0.86f, 0.42f}, {0.08f, 0.3f, 0.08f}, metal);                      // steering column
+    m.Box({0, 0.84f, -0.88f}, {0.8f, 0.04f, 0.3f}, metal);                      // rear rack
+    m.Box({0, 0.56f, 0.95f}, {0.5f, 0.12f, 0.08f}, Hex("#fff1cf"), Surface::Glow);
+    return m;
+}
+
+ModelBuilder BuildQuadHandleBar() {
+    ModelBuilder m;
+    m.name = "quad-handlebar";
+    const Color metal = Hex("#8d9296"), grip = Hex("#141414");
+    m.Box({0, 0.02f, 0}, {0.62f, 0.04f, 0.04f}, metal);
+    for (float x : {-0.34f, 0.34f}) m.Box({x, 0.02f, 0}, {0.12f, 0.06f, 0.06f}, grip);
+    return m;
+}
+
+ModelBuilder BuildRowingBoat() {
+    ModelBuilder m;
+    m.name = "rowing-boat";
+    const Color hull = Hex("#e8e2d4"), stripe = Hex("#2d5f8a"), wood = Hex("#8a5a34");
+    // The hull: a bottom narrowing to the bow and the stern, sides leaning out.
+    m.Hexahedron({Vector3{-0.35f, 0, -1.2f}, Vector3{0.35f, 0, -1.2f}, Vector3{0.25f, 0, 1.1f}, Vector3{-0.25f, 0, 1.1f},
+                  Vector3{-0.65f, 0.45f, -1.35f}, Vector3{0.65f, 0.45f, -1.35f}, Vector3{0.05f, 0.5f, 1.75f},
+                  Vector3{-0.05f, 0.5f, 1.75f}},
+                 hull);
+    m.Hexahedron({Vector3{-0.66f, 0.42f, -1.36f}, Vector3{0.66f, 0.42f, -1.36f}, Vector3{0.06f, 0.47f, 1.76f},
+                  Vector3{-0.06f, 0.47f, 1.76f}, Vector3{-0.68f, 0.52f, -1.38f}, Vector3{0.68f, 0.52f, -1.38f},
+                  Vector3{0.07f, 0.57f, 1.78f}, Vector3{-0.07f, 0.57f, 1.78f}},
+                 stripe);
+    for (float z : {-0.7f, 0.2f}) m.Box({0, 0.36f, z}, {1.05f, 0.05f, 0.26f}, wood); // thwarts
+    for (float side : {-1.0f, 1.0f})                                                  // oars shipped
+        m.Box({side * 0.42f, 0.45f, -0.1f}, {0.05f, 0.04f, 2.0f}, wood);
+    return m;
+}
+
+std::vector<PropModel> PropModels() {
+    return {{"parachute.glb", BuildParachute(), 1.2f},
+            {"quad-bike.glb", BuildQuadBike(), 1.6f},
+            {"quad-handlebar.glb", BuildQuadHandleBar(), 0},
+            {"rowing-boat.glb", BuildRowingBoat(), 0}};
+}
+
 } // namespace modelgen

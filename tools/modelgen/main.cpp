@@ -1,5 +1,6 @@
 // modelgen: builds the game's low-poly models (cars with their templates, the vans, the
-// helicopter, the pieces of the town's buildings, the parachute) and writes them as content.
+// helicopter, the pieces of the town's buildings, the props: parachute, quad bike, rowing boat)
+// and writes them as content.
 //     modelgen <content folder>
 // The same program gives byte-identical files; see content/templates/cars/README.md.
 
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         write("models/town/" + piece.file + ".glb", modelgen::EncodeGlb(piece.model, 1.2f));
     for (const auto& part : modelgen::AircraftParts())
         write("models/aircraft/" + part.file + ".glb", modelgen::EncodeGlb(part.model, 1.6f));
-    write("models/props/parachute.glb", modelgen::EncodeGlb(modelgen::BuildParachute(), 1.2f));
+    for (const auto& prop : modelgen::PropModels())
+        write("models/props/" + prop.file, modelgen::EncodeGlb(prop.model, prop.glow));
     write("models/cars/wheel.glb", modelgen::EncodeGlb(modelgen::BuildWheel(), 0));
     write("templates/cars/README.md", modelgen::CarsReadme(kinds));
     if (!error.empty()) {

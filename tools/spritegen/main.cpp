@@ -1,7 +1,9 @@
-// spritegen: draws the HUD's sprites and writes them as PNG files into the content folder.
+// spritegen: draws the HUD's sprites and the world's drawn textures and writes them as PNG files
+// into the content folder.
 //     spritegen <content folder>
 
 #include "Sprites.h"
+#include "Textures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +15,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path root = argv[1];
     int written = 0;
-    for (const auto& s : spritegen::HudSprites()) {
+    std::vector<spritegen::Sprite> all = spritegen::HudSprites();
+    for (auto& t : spritegen::WorldTextures()) all.push_back(std::move(t));
+    for (const auto& s : all) {
         std::filesystem::path file = root / s.file;
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);

@@ -509,15 +509,17 @@ private:
                   Slab(Piece::Path, RectFromMinMax(MinX(lot), m.y - 1.5f, MaxX(lot), m.y + 1.5f),
                        o_.kerbTop - 0.02f, top));
         block.Add("Fountain", At(Piece::Fountain, m.x, y, m.y));
-        // Four quarters of lawn, two by two trees in each, kept off the paths.
+        // Four quarters of lawn, two by two trees in each, kept off the paths; the south-west
+        // quarter holds the pond instead (its trees' draws are still made, so the others stay put).
         for (int q = 0; q < 4; ++q) {
             float qx0 = (q & 1) ? m.x + 1.5f : MinX(lot), qx1 = (q & 1) ? MaxX(lot) : m.x - 1.5f;
             float qz0 = (q & 2) ? m.y + 1.5f : MinZ(lot), qz1 = (q & 2) ? MaxZ(lot) : m.y - 1.5f;
+            if (q == 0) block.Add("Pond", At(Piece::Pond, (qx0 + qx1) * 0.5f, y, (qz0 + qz1) * 0.5f));
             for (float fz : {0.28f, 0.72f})
                 for (float fx : {0.28f, 0.72f}) {
                     float x = qx0 + (qx1 - qx0) * fx + r.Uniform(-1.5f, 1.5f);
                     float z = qz0 + (qz1 - qz0) * fz + r.Uniform(-1.5f, 1.5f);
-                    AddTree(block, c, x, y, z);
+                    if (q != 0) AddTree(block, c, x, y, z);
                 }
         }
         AddBench(block, c, m.x + 2.4f, y, m.y + 9, 270);

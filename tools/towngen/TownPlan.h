@@ -58,6 +58,7 @@ enum class Piece {
     Tree,
     Planter,
     Fountain,
+    Pond,
     FlagPole,
     Waypoint,
     Ground,

@@ -341,6 +341,43 @@ Json Fountain(const Components& c) {
     return root;
 }
 
+// A raised pond of 14 x 10 m inside a stone rim. The water is a surface without a collider (the boat
+// floats on it by its own buoyancy, a player wades in); its rippled texture drifts. The boat's
+// floater knows the water line: the pond's top stands 0.55 m up on the park's lawn.
+Json Pond(const Components& c) {
+    Json root = Root("Pond", "Stone");
+    constexpr float kLength = 14, kWidth = 10, kRim = 0.4f, kHeight = 0.5f;
+    const Vector3 rims[][2] = {{{0, kHeight * 0.5f, (kWidth - kRim) * 0.5f}, {kLength, kHeight, kRim}},
+                               {{0, kHeight * 0.5f, -(kWidth - kRim) * 0.5f}, {kLength, kHeight, kRim}},
+                               {{(kLength - kRim) * 0.5f, kHeight * 0.5f, 0}, {kRim, kHeight, kWidth - 2 * kRim}},
+                               {{-(kLength - kRim) * 0.5f, kHeight * 0.5f, 0}, {kRim, kHeight, kWidth - 2 * kRim}}};
+    Json list = Json::array();
+    for (const auto& r : rims) c.Box(list, r[0], r[1]);
+    c.NavSource(list, false);
+    SetComponents(root, list);
+    Parts p(c);
+    Json children = Json::array();
+    const char* names[] = {"Rim North", "Rim South", "Rim East", "Rim West"};
+    for (int i = 0; i < 4; ++i) children.push_back(p.Box(names[i], "concrete", rims[i][0], rims[i][1]));
+    Json water = Root("Water", "Water");
+    SetTransform(water, {0, kHeight - 0.1f, 0}, 0, {kLength - 2 * kRim, 0.02f, kWidth - 2 * kRim}, 3);
+    Json look = Json::array();
+    c.Mesh(look, kNames.box, "templates/props/materials/pond-water.mat");
+    if (c.features().render) look.push_back({{"type", "WaterMovement"}, {"fields", {{"scrollSpeed", 0.04}}}});
+    SetComponents(water, look);
+    children.push_back(water);
+    // A rowing boat afloat (dropped a little above the water, it settles by its own buoyancy), and
+    // the park keeper's quad bike parked on the lawn by the east rim.
+    Json boat = {{"template", "templates/props/rowing-boat.json"}, {"name", "Rowing Boat"}};
+    SetTransform(boat, {-2, kHeight - 0.2f, 0.5f}, 70);
+    children.push_back(boat);
+    Json quad = {{"template", "templates/props/quad-bike.json"}, {"name", "Quad Bike"}};
+    SetTransform(quad, {kLength * 0.5f + 2.5f, 0, -1}, -30);
+    children.push_back(quad);
+    root["children"] = children;
+    return root;
+}
+
 Json FlagPole(const Components& c) {
     Json root = Root("Flag Pole", "Metal");
     SetSolidRoot(c, root, {0, 4, 0}, {0.2f, 8, 0.2f});
@@ -402,6 +439,8 @@ std::string TemplateFile(const Placement& p) {
         return "planter.json";
     case Piece::Fountain:
         return "fountain.json";
+    case Piece::Pond:
+        return "pond.json";
     case Piece::FlagPole:
         return "flag-pole.json";
     case Piece::Waypoint:
@@ -533,7 +572,9 @@ std::string Readme(const TownPlan& plan, const Features& features) {
            "  and glowing signs), `window-row.glb` (one floor's windows, sills and lintels) and `roof-top.glb`\n"
            "  (parapet and air-conditioning boxes). Street furniture (`bench`, `bin`, `planter`, `street-light`)\n"
            "  and the bank's `bank-colonnade` and `bank-vault` are models too, one instanced draw per kind;\n"
-           "  their colliders stay boxes. Street lights carry a dark \"Lamp Light\" that a dusk level lights.\n\n";
+           "  their colliders stay boxes. Street lights carry a dark \"Lamp Light\" that a dusk level lights.\n"
+           "  The park's pond places two props of `templates/props`: a rowing boat afloat (its `TankFloater`\n"
+           "  set to the pond's water line) and a parked quad bike.\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
         "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"
@@ -596,6 +637,7 @@ FileSet RenderTown(const TownPlan& plan, const Features& features) {
     add("tree.json", Tree(c));
     add("planter.json", Planter(c));
     add("fountain.json", Fountain(c));
+    add("pond.json", Pond(c));
     add("flag-pole.json", FlagPole(c));
     add("van-waypoint.json", Waypoint(c));
     add("ground.json", Slab(c, "Ground", "Dirt", "grass", Body::Floor));

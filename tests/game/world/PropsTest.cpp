@@ -109,11 +109,23 @@ INSTANTIATE_TEST_SUITE_P(Layers, DoorOpensFor,
                                            DoorCase{"Crate", kDefault, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PropsTest, TheShooterFindsTheDoorLockedAndIsToldToBreakIt) {
+// The roster's player in play walks into the door, with a robber beside them.
+struct PlayerDoorCase {
+    const char* name;
+    game::PlayerName player;
+    bool opens;
+    const char* told; // the objective panel's text, "" when the panel stays shut
+};
+void PrintTo(const PlayerDoorCase& c, std::ostream* os) { *os << c.name; }
+
+class DoorForThePlayerInPlay : public PropsTest, public ::testing::WithParamInterface<PlayerDoorCase> {};
+
+TEST_P(DoorForThePlayerInPlay, OpensOrIsLockedWithTheReason) {
+    const PlayerDoorCase& c = GetParam();
     GameObject* rosterObject = Object("Players", {});
     auto* roster = rosterObject->AddComponent<game::PlayerController>();
     roster->Vehicles.push_back({});
-    roster->Vehicles[0].m_playerName = game::PlayerName::FPS;
+    roster->Vehicles[0].m_playerName = c.player;
     roster->currentVehicleNo = 0;
 
     GameObject* panel = Object("Objective", {});
@@ -129,17 +141,24 @@ TEST_F(PropsTest, TheShooterFindsTheDoorLockedAndIsToldToBreakIt) {
     Step(1);
     d.door->playerController = roster;
     d.door->m_levelUIManager = ui;
-    Rigidbody* shooter = Walker("Shooter", {0, 0, -8}, kPlayer);
+    Rigidbody* player = Walker("Player", {0, 0, -8}, kPlayer);
     Rigidbody* robber = Walker("Robber", {0, 0, -8}, kNpcs);
     Step(2);
-    shooter->transform().SetPosition({0, 0, 0});
+    player->transform().SetPosition({0, 0, 0});
     robber->transform().SetPosition({0.5f, 0, 0});
     Step(60);
-    EXPECT_FALSE(d.door->isDoorOpen) << "shut for everyone while the shooter plays";
-    EXPECT_NEAR(d.LeafYaw(), 0.0f, 0.5f);
-    EXPECT_EQ(text->text, "Doors are locked!!!\n BREAK THEM TO ENTER");
-    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(d.door->isDoorOpen, c.opens) << "while the shooter plays it is shut for everyone";
+    EXPECT_NEAR(d.LeafYaw(), c.opens ? 90.0f : 0.0f, 0.5f);
+    EXPECT_EQ(text->text, c.told);
+    EXPECT_EQ(panel->activeSelf(), *c.told != 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, DoorForThePlayerInPlay,
+    ::testing::Values(PlayerDoorCase{"BankMan", game::PlayerName::BankMan, true, ""},
+                      PlayerDoorCase{"Shooter", game::PlayerName::FPS, false,
+                                     "Doors are locked!!!\n BREAK THEM TO ENTER"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PropsTest, ADoorWithoutAnimationNeverChangesState) {
     Door d = MakeDoor(false);

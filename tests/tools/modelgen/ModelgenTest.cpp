@@ -5,6 +5,7 @@
 #include "Cars.h"
 #include "GlbWriter.h"
 #include "JsonText.h"
+#include "Props.h"
 #include "Town.h"
 #include "Vans.h"
 #include "engine/render/GltfImport.h"
@@ -36,6 +37,8 @@ std::vector<Named> AllModels() {
     for (const auto& part : AircraftParts())
         out.push_back({"aircraft/" + part.file + ".glb", part.model, 1.6f});
     out.push_back({"cars/wheel.glb", BuildWheel(), 0});
+    for (auto& p : PropModels())
+        out.push_back({"props/" + p.file, std::move(p.model), p.glow});
     return out;
 }
 

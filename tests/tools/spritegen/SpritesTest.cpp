@@ -1,4 +1,5 @@
 #include "Sprites.h"
+#include "Textures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,9 @@ TEST(Sprites, SteeringWheelHasRimSpokesHubAndSoftEdges) {
 }
 
 TEST(Sprites, CommittedSpritesAreUpToDate) {
-    for (const auto& s : spritegen::HudSprites()) {
+    std::vector<spritegen::Sprite> all = spritegen::HudSprites();
+    for (auto& t : spritegen::WorldTextures()) all.push_back(std::move(t));
+    for (const auto& s : all) {
         SCOPED_TRACE(s.file + ": run spritegen on content/");
         std::string error;
         auto committed = Texture::Load((test::SourceDir() / "content" / s.file).string(), error);

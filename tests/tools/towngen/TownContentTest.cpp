@@ -7,6 +7,8 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "support/TestSupport.h"
@@ -34,9 +36,10 @@ void WriteTownContent(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "templates");
     std::filesystem::copy(Content() / "templates/town", dir / "templates/town",
                           std::filesystem::copy_options::recursive);
-    // The buildings' shared pieces.
+    // The buildings' shared pieces, and the props the park places (the pond's boat and quad bike).
     std::filesystem::create_directories(dir / "models");
-    std::filesystem::copy(Content() / "models/town", dir / "models/town", std::filesystem::copy_options::recursive);
+    for (const char* folder : {"models/town", "models/props", "templates/props"})
+        std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
 }
 
 Vector3 ToVector(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
@@ -221,6 +224,31 @@ TEST_F(LoadedTown, NavMeshJoinsTheRouteAndTheSpawns) {
         EXPECT_TRUE(NavMesh::CalculatePath(start, hit.position, NavMesh::AllAreas, path)) << s["name"];
         EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete) << s["name"];
     }
+}
+
+// The park's rowing boat, dropped just above the pond, comes to rest afloat: upright, its keel clear
+// of the lawn under the water and its gunwale above the water line; the water's texture drifts.
+TEST_F(LoadedTown, TheBoatFloatsOnThePondWhoseWaterFlows) {
+    GameObject* boat = GameObject::Find("Rowing Boat");
+    ASSERT_TRUE(boat);
+    Transform* pond = boat->transform().parent();
+    ASSERT_TRUE(pond);
+    Transform* water = pond->Find("Water");
+    ASSERT_TRUE(water);
+    auto* surface = water->gameObject().GetComponent<MeshRenderer>();
+    ASSERT_TRUE(surface);
+    const float waterLine = water->position().y + water->lossyScale().y * 0.5f;
+    const float lawn = pond->position().y;
+    engine_->RunFor(10.0);
+    const Vector3 keel = boat->transform().position();
+    EXPECT_GT(keel.y, lawn + 0.05f) << "aground";
+    EXPECT_LT(keel.y, waterLine) << "riding on top of the water";
+    EXPECT_GT(keel.y + 0.5f, waterLine) << "swamped";
+    EXPECT_GT(boat->transform().up().y, 0.95f) << "capsized";
+    EXPECT_LT(boat->GetComponent<Rigidbody>()->velocity().Magnitude(), 0.3f) << "still bobbing hard";
+    Vector2 before = surface->material()->GetTextureOffset("_MainTex");
+    engine_->RunFor(1.0);
+    EXPECT_NE(surface->material()->GetTextureOffset("_MainTex"), before) << "the water stands still";
 }
 
 } // namespace
