@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.h"
 #include "game/core/PrefKeys.h"
 #include "game/missions/GameController.h"
+#include "game/missions/LevelTask.h"
 #include "game/missions/LevelsController.h"
 #include "game/world/PlayerController.h"
 
@@ -27,6 +28,7 @@ constexpr int kFinale = 10;
 struct FinaleRun {
     std::vector<std::string> lines;
     float finishedAt = -1, limit = 0;
+    std::vector<std::string> tasks;      // the level's tasks, in the order of the level
     std::vector<std::string> tasksEnded; // in the order they ended
     std::string where;
 
@@ -44,7 +46,9 @@ struct FinaleRun {
     }
 };
 
-FinaleRun Play(float seconds) {
+// Plays the finale for at most `seconds`, and on for `after` seconds once the progress is saved.
+// With `screenshot`, frame `atFrame` (or the last) is written there.
+FinaleRun Play(float seconds, float after = 0.0f, const std::string& screenshot = {}, long long atFrame = -1) {
     FinaleRun r;
     const std::string taskOff = "active GameController/Levels/Level 10/";
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
@@ -57,11 +61,16 @@ FinaleRun Play(float seconds) {
         }
     });
     {
-        LevelSession run(kFinale);
+        LevelSession run(kFinale, screenshot, atFrame);
         run.Frame();
         game::LevelsController* levels = run.levels();
         if (levels && levels->levelTime.size() >= kFinale) r.limit = levels->levelTime[kFinale - 1];
+        if (levels)
+            for (size_t i = 0; i < levels->m_level.m_Tasks.size(); ++i)
+                if (levels->m_level.m_Tasks[i] != game::LevelTask::none && levels->m_level.m_TaskObjects[i])
+                    r.tasks.push_back(levels->m_level.m_TaskObjects[i]->name());
         StoryBot bot;
+        float savedAt = -1;
         for (int frame = 0; run.started() && frame < static_cast<int>(seconds / LevelSession::kDt); ++frame) {
             const float now = engine::Time::TimeSinceLevelLoad();
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) {
@@ -71,7 +80,9 @@ FinaleRun Play(float seconds) {
             if (r.finishedAt < 0) bot.Play(now);
             run.Frame();
             // The completion writes come after the screen: stop once the cash is in.
-            if (r.finishedAt >= 0 && r.At("pref PlayerCash") >= 0) break;
+            if (savedAt < 0 && r.finishedAt >= 0 && r.At("pref PlayerCash") >= 0) savedAt = now;
+            if (savedAt >= 0 && now >= savedAt + after) break;
+            if (atFrame >= 0 && frame > atFrame) break;
         }
         game::GameController* gc = run.gameController();
         if (r.finishedAt < 0 && gc && gc->m_playerController)
@@ -98,9 +109,10 @@ TEST(Finale, TheBotPlaysEveryTaskWithinThreeStarTimeIntoTheLastLevelScreen) {
         std::printf(" %s", t.c_str());
     std::printf("\n");
     EXPECT_LT(r.finishedAt, 0.25f * r.limit) << "three stars need more than three quarters of the time left";
-    // Every task of the level ended, in the order of the level.
-    const std::vector<std::string> tasks = {"A-DrivingTask", "C-ShootingTask"};
-    EXPECT_EQ(r.tasksEnded, tasks) << r.Tail();
+    // Every task of the level ended, in the order of the level, the drive to the convoy first.
+    ASSERT_GE(r.tasks.size(), 2u);
+    EXPECT_EQ(r.tasks.front(), "A-DrivingTask");
+    EXPECT_EQ(r.tasksEnded, r.tasks) << r.Tail();
     // The last level: its own screen, no stars played, no further level unlocked; stars, time and
     // cash still saved.
     EXPECT_GE(r.At("active LevelsUI/LastLevelCompleteScreen = true"), 0) << r.Tail();
@@ -111,6 +123,17 @@ TEST(Finale, TheBotPlaysEveryTaskWithinThreeStarTimeIntoTheLastLevelScreen) {
     if (std::getenv("PLAYTHROUGH_LOG"))
         for (const auto& l : r.lines)
             std::printf("%s\n", l.c_str());
+}
+
+// Writes the finale's pictures: the fight at the hideout and the last-level screen. Run with
+// CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, FinaleHideoutAndLastLevelScreen) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    const long long frame = std::getenv("FINALE_FRAME") ? std::atoll(std::getenv("FINALE_FRAME")) : 900;
+    Play(300.0f, 0.0f, std::string(dir) + "/finale-hideout.png", frame);
+    FinaleRun end = Play(300.0f, 1.5f, std::string(dir) + "/last-level-complete.png");
+    EXPECT_GE(end.finishedAt, 0);
 }
 
 } // namespace

@@ -5,7 +5,13 @@
 #include "ShooterPilot.h"
 #include "engine/core/Math.h"
 
+#include <functional>
+#include <map>
 #include <string>
+
+namespace engine {
+class GameObject;
+}
 
 namespace playthrough {
 
@@ -29,29 +35,60 @@ private:
     engine::Vector2 at_;
 };
 
-// Plays any story level the way a player does, with the bot that suits the current task: the
-// keyboard driver that steers by the HUD on a driving task, the walker that heads for the task's
-// marker on a player-move task and the shooter on a shooting task, each with its reaction delay and
-// through the player's own controls. On a change of task the one that played lets go of everything.
-// Call Play once before every frame with the game time.
+// Plays any story level the way a player does, with the bot that suits what the current task asks
+// (see Kind): the keyboard driver that steers by the HUD on a driving task, the walker that heads
+// for the task's marker on a player-move task and the shooter on a shooting task, each with its
+// reaction delay and through the player's own controls. A fly-through or a parachute glide is
+// watched with the hands off unless a bot is given for it. On a change of kind the bot that played
+// lets go of everything. Call Play once before every frame with the game time.
 class StoryBot {
 public:
+    // What the current task asks of the player, in the order Kind tells them apart.
+    enum class Doing {
+        Nothing,  // no task running, or one no kind below fits
+        Watching, // a camera fly-through: it ends by itself
+        Gliding,  // a parachute glide: it ends by itself
+        Rocket,   // a rocket task: the launcher against its target
+        Convoy,   // the shooter riding the armoured van, whatever the task object is
+        Driving,
+        Walking,
+        Shooting,
+    };
+
+    // One bot for one kind: a step before every frame and letting go of every control.
+    struct TaskBot {
+        std::function<void(double now)> play;
+        std::function<void()> release;
+    };
+
+    StoryBot();
+    StoryBot(const StoryBot&) = delete;
+    StoryBot& operator=(const StoryBot&) = delete;
+
+    // The bot for a kind, in place of the one it had (none: hands off).
+    void Use(Doing kind, TaskBot bot);
+
     void Play(double now);
     void Release();
 
+    // What `task` asks of the player while the player controller has `riding` (the shooter on the
+    // armoured van) in hand.
+    static Doing Kind(const engine::GameObject* task, bool riding);
+    // What the current task of the running level asks.
+    static Doing Current();
+
     // What the current task asks of the player, for messages.
-    std::string doing() const { return Name(doing_); }
+    std::string doing() const;
+    static std::string Name(Doing d);
 
     HumanDriver driver;
     FootPilot walker;
     ShooterPilot shooter;
 
 private:
-    enum class Doing { Nothing, Driving, Walking, Shooting };
-    static std::string Name(Doing d);
-    Doing Current() const;
     void LetGo(Doing d);
 
+    std::map<Doing, TaskBot> bots_;
     Doing doing_ = Doing::Nothing;
 };
 

@@ -15,6 +15,7 @@
 #include "game/core/SceneController.h"
 #include "game/frontend/LevelMenuController.h"
 #include "game/missions/GameController.h"
+#include "game/missions/LevelTask.h"
 #include "game/missions/LevelsController.h"
 #include "support/TestSupport.h"
 
@@ -82,6 +83,7 @@ struct LevelResult {
     float limit = 0;
     int stars = -1;
     int unlockedAfter = -1;
+    int tasks = -1; // the tasks the level has to play
     bool lastScreen = false, completeScreen = false;
 };
 
@@ -163,6 +165,11 @@ TEST(StoryRun, FromAFreshStoreEveryBuiltLevelInTurnUnlocksTheNext) {
                 LevelResult& r = levels[playing];
                 if (lc && playing >= 1 && playing <= static_cast<int>(lc->levelTime.size()))
                     r.limit = lc->levelTime[static_cast<size_t>(playing - 1)];
+                if (lc && r.tasks < 0 && lc->m_level.HasTasks()) {
+                    r.tasks = 0;
+                    for (game::LevelTask kind : lc->m_level.m_Tasks)
+                        r.tasks += kind != game::LevelTask::none;
+                }
                 if (lc && r.finishedAt < 0 && lc->m_level.areAllTasksComplete()) {
                     r.finishedAt = engine::Time::TimeSinceLevelLoad();
                     bot->Release();
@@ -214,6 +221,8 @@ TEST(StoryRun, FromAFreshStoreEveryBuiltLevelInTurnUnlocksTheNext) {
         ASSERT_TRUE(levels.count(level)) << "never reached";
         const LevelResult& r = levels[level];
         ASSERT_GE(r.finishedAt, 0);
+        // A card that leads to a level with nothing to play is an empty slot, not a level.
+        EXPECT_GE(r.tasks, 1) << "the level has no task";
         std::printf("level %d: finished after %.1f s of %.0f s, %d stars\n", level, r.finishedAt, r.limit, r.stars);
         EXPECT_GE(r.stars, 2) << "finished after " << r.finishedAt << " s of " << r.limit;
         // The level before it led here with its next button.
