@@ -233,9 +233,9 @@ void ShooterPilot::Fight() {
     turns_.push_back({now.at, dragX * perUnit, dragY * perUnit});
     // Taps, as a player does with a gun that fires once a press.
     const bool aimed = std::fabs(yaw) < onTarget && std::fabs(pitch) < onTarget * 2;
-    tap_ = aimed && !tap_;
+    tap_ = aimed && !tap_ && !lookOnly;
     engine::Input::SetButton("Fire", tap_);
-    engine::Input::SetButton("Zoom", true);
+    engine::Input::SetButton("Zoom", !lookOnly);
     engine::Input::SetButton("Forward", acted.distance > closeIn && std::fabs(yaw) < 10.0f);
 }
 
