@@ -270,9 +270,9 @@ void ShooterPilot::Fight() {
                              ? std::min(onTarget, std::atan(0.45f / acted.distance) * engine::Mathf::Rad2Deg)
                              : onTarget;
     const bool aimed = std::fabs(yaw) < within && std::fabs(pitch) < within * 1.5f;
-    tap_ = aimed && !tap_;
+    tap_ = aimed && !tap_ && !lookOnly;
     engine::Input::SetButton("Fire", tap_);
-    engine::Input::SetButton("Zoom", true);
+    engine::Input::SetButton("Zoom", !lookOnly);
     // A rocket is fired from where the player stands: the blast would reach a player close to it.
     engine::Input::SetButton("Forward", !rocket && acted.distance > closeIn && std::fabs(yaw) < 10.0f);
 }

@@ -30,6 +30,7 @@ public:
     float maxDrag = 6.0f;
     float onTarget = 1.2f; // degrees from the crosshair that count as on him
     float closeIn = 18.0f; // walks toward a robber farther than this
+    bool lookOnly = false; // turns toward the robbers but neither fires nor aims down the sights
 
 private:
     // The next corner of the walkable way from `from` to `to` (the point itself with no way found).

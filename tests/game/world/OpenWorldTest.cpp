@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/serialize/ReadContext.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/SceneController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
@@ -122,6 +123,64 @@ TEST_F(OpenWorldTest, TheNextWaveComesOnlyWhenTheLastRobberIsDown) {
     EXPECT_EQ(w->envNo, 1);
     EXPECT_EQ(w->robbersDown(), static_cast<int>(wave.size()));
 }
+
+// The two ways a robber goes down: his figure swapped for a body, or the figure itself gone limp.
+struct DeathPath {
+    const char* name;
+    const char* robber; // the robber's template
+    bool bodySwap;
+};
+
+void PrintTo(const DeathPath& path, std::ostream* os) { *os << path.name; }
+
+class WaveAfterDeath : public OpenWorldTest, public ::testing::WithParamInterface<DeathPath> {};
+
+TEST_P(WaveAfterDeath, TheNextEnvironmentWaitsForTheLastRobber) {
+    test::WriteFile(content.path() / "test/body.json", R"({"object": {"name": "Body"}})");
+    test::WriteFile(content.path() / "test/robber.json", GetParam().robber);
+    ContentLibrary library(content.path());
+    std::vector<std::string> errors;
+    ReadContext ctx("robber", &errors, &library);
+    game::OpenWorldController* w = World({2, 3}, {});
+    w->enemyTemplates.push_back(library.LoadTemplate("test/robber.json", ctx));
+    ASSERT_TRUE(w->enemyTemplates.back()) << (errors.empty() ? "" : errors.front());
+    root->SetActive(true);
+    Step();
+    int down = 0;
+    for (int env : {0, 1, 0}) {
+        ASSERT_EQ(w->envNo, env);
+        std::vector<GameObject*> wave = Wave(w);
+        ASSERT_GE(wave.size(), 2u);
+        for (size_t i = 0; i < wave.size(); ++i) {
+            auto* health = wave[i]->GetComponent<game::EnemyVehicleCharacterDamage>();
+            health->ApplyDamage(1000);
+            ++down;
+            EXPECT_EQ(health->dead != nullptr, GetParam().bodySwap) << "a body in his place";
+            EXPECT_EQ(health->ragdollActive, !GetParam().bodySwap) << "gone limp";
+            if (i + 1 < wave.size()) {
+                EXPECT_EQ(w->envNo, env) << "one still stands";
+            }
+            Step();
+        }
+        EXPECT_EQ(w->robbersDown(), down);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Robbers, WaveAfterDeath,
+    ::testing::Values(
+        DeathPath{"BodySwap",
+                  R"({"object": {"name": "Swap", "components": [{"type": "EnemyVehicleCharacterDamage",
+                      "fields": {"deadReplacement": "test/body.json"}}]}})",
+                  true},
+        DeathPath{"Ragdoll", R"({"object": {"name": "Limp", "children": [
+                      {"name": "Chest", "transform": {"position": [0, 1.2, 0]}, "components": [
+                        {"type": "SphereCollider", "fields": {"radius": 0.25}}, {"type": "Rigidbody"}]},
+                      {"name": "Legs", "transform": {"position": [0, 0.5, 0]}, "components": [
+                        {"type": "SphereCollider", "fields": {"radius": 0.3}}, {"type": "Rigidbody"}]}],
+                    "components": [{"type": "EnemyVehicleCharacterDamage"}]}})",
+                  false}),
+    [](const ::testing::TestParamInfo<DeathPath>& info) { return std::string(info.param.name); });
 
 TEST_F(OpenWorldTest, AnEnvironmentWithoutSpawnPointsIsPassedOver) {
     game::OpenWorldController* w = World({2, 0, 2}, {"A"});
