@@ -18,6 +18,8 @@ void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillClockwise", &Image::fillClockwise);
     t.Field("preserveAspect", &Image::preserveAspect);
+    t.Field("sliceBorder", &Image::sliceBorder);
+    t.Field("sliceScale", &Image::sliceScale);
     t.Operation("SetFillAmount", &Image::SetFillAmount);
 }
 
@@ -55,7 +57,11 @@ void Image::EmitPart(const GraphicDraw& draw, UIFrame& frame, Rect whole, Rect p
 void Image::Populate(const GraphicDraw& draw, UIFrame& frame) const {
     Rect whole = DrawnRect(draw.local);
     if (whole.width <= 0 || whole.height <= 0) return;
-    if (type == Type::Simple) {
+    if (type == Type::Sliced && sprite && sprite->texture && sliceBorder > 0) {
+        EmitSliced(draw, frame, whole);
+        return;
+    }
+    if (type != Type::Filled) {
         EmitPart(draw, frame, whole, whole);
         return;
     }
@@ -81,6 +87,28 @@ void Image::Populate(const GraphicDraw& draw, UIFrame& frame) const {
             EmitRadial(draw, frame, whole, fill);
         break;
     }
+}
+
+// Three columns by three rows: corners kept, edges stretched one way, the middle both ways.
+void Image::EmitSliced(const GraphicDraw& draw, UIFrame& frame, Rect whole) const {
+    const Vector2 px = sprite->pixelSize();
+    const Rect& s = sprite->uv;
+    float b = sliceBorder * std::max(sliceScale, 0.0f);
+    b = std::min({b, whole.width * 0.5f, whole.height * 0.5f});
+    const float bu = std::min(sliceBorder / std::max(px.x, 1.0f), 0.5f) * s.width;
+    const float bv = std::min(sliceBorder / std::max(px.y, 1.0f), 0.5f) * s.height;
+    const float xs[4] = {whole.x, whole.x + b, whole.xMax() - b, whole.xMax()};
+    const float ys[4] = {whole.y, whole.y + b, whole.yMax() - b, whole.yMax()};
+    const float us[4] = {s.x, s.x + bu, s.x + s.width - bu, s.x + s.width};
+    // Texture rows run top first; local y runs up, so the bottom row samples the texture's end.
+    const float vs[4] = {s.y + s.height, s.y + s.height - bv, s.y + bv, s.y};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            Rect part{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+            if (part.width <= 0 || part.height <= 0) continue;
+            Rect uv{us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]};
+            frame.Emit(draw, part, uv, draw.color, sprite->texture);
+        }
 }
 
 namespace {

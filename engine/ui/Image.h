@@ -8,11 +8,13 @@
 namespace engine {
 
 // A rectangle of colour, or a sprite tinted by that colour. Filled images show only a part of
-// themselves: a bar that grows from one edge, or a pie that sweeps round the centre.
+// themselves: a bar that grows from one edge, or a pie that sweeps round the centre. Sliced images
+// keep the sprite's border (rounded corners, bevels) at its size and stretch only the middle, so one
+// small picture dresses panels and buttons of any size.
 class Image : public Graphic {
     CONVOY_COMPONENT(Image, Graphic)
 public:
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Filled, Sliced };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     std::shared_ptr<Sprite> sprite; // none: plain colour
@@ -25,6 +27,10 @@ public:
     bool fillClockwise = true;
     // Fit the sprite's proportions inside the rectangle instead of stretching it.
     bool preserveAspect = false;
+    // Sliced: the sprite's border on every side, in its pixels, and the size one of them is drawn
+    // at in the canvas. A rectangle smaller than two borders shrinks them to fit.
+    float sliceBorder = 0.0f;
+    float sliceScale = 1.0f;
 
     static void Reflect(TypeBuilder<Image>& t);
 
@@ -39,6 +45,7 @@ public:
 private:
     void EmitPart(const GraphicDraw& draw, UIFrame& frame, Rect whole, Rect part) const;
     void EmitRadial(const GraphicDraw& draw, UIFrame& frame, Rect whole, float fill) const;
+    void EmitSliced(const GraphicDraw& draw, UIFrame& frame, Rect whole) const;
 };
 
 } // namespace engine

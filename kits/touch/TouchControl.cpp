@@ -19,6 +19,7 @@ void TouchControl::Reflect(engine::TypeBuilder<TouchControl>& t) {
     t.Field("interactable", &TouchControl::interactable);
     t.Field("visible", &TouchControl::visible);
     t.Field("color", &TouchControl::color);
+    t.Field("markSprite", &TouchControl::markSprite);
 }
 
 Rect TouchControl::ScreenRect() const {
@@ -68,6 +69,10 @@ void TouchControl::DrawMark(engine::Vector2 centre, float size) const {
     q.rect = {centre.x - size * 0.5f, centre.y - size * 0.5f, size, size};
     q.color = color;
     q.color.a = std::min(1.0f, color.a * 2.0f);
+    if (markSprite && markSprite->texture) {
+        q.texture = markSprite->texture;
+        q.uv = markSprite->uv;
+    }
     engine::Draw2D::Submit(q);
 }
 

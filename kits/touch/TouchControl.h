@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/Sprite.h"
 
 #include <optional>
 #include <string_view>
@@ -20,6 +21,8 @@ public:
     // The kit's own marks over the UI's graphics (a stick's knob, the wheel's grip).
     bool visible = true;
     engine::Color color{1, 1, 1, 0.5f};
+    // The marks' picture (a round knob), tinted by `color`; none: a plain square.
+    std::shared_ptr<engine::Sprite> markSprite;
 
     // Where it is on the screen now, in pixels (origin top left): its RectTransform's rectangle.
     engine::Rect ScreenRect() const;
@@ -55,8 +58,8 @@ public:
     static void Reflect(engine::TypeBuilder<TouchControl>& t);
 
 protected:
-    // A square mark of side `size` centred on `centre` (screen pixels), drawn stronger than `color`
-    // so it stands out over the control's own graphic.
+    // A mark of side `size` centred on `centre` (screen pixels), drawn stronger than `color` so it
+    // stands out over the control's own graphic: the mark sprite, else a square.
     void DrawMark(engine::Vector2 centre, float size) const;
 
 private:

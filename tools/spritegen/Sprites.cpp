@@ -313,6 +313,49 @@ bool Sniper(float x, float y) {
            Inside(x, y, {{54, 50}, {66, 50}, {62, 70}, {50, 70}}) || Capsule(x, y, 150, 50, 160, 70, 1.6f) < 0;
 }
 
+// Menu and HUD surfaces, drawn small and sliced (their corners kept, the middle stretched).
+
+// A flat rounded panel, white so each Image's colour sets it.
+std::shared_ptr<engine::Texture> Panel() {
+    Canvas k(64, 64);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0xffffff);
+        return RoundBox(x, y, 32, 32, 32, 32, 14) < 0;
+    });
+    return k.Image();
+}
+
+// A button: rounded, a faint gloss on its upper half and a darker lip along the bottom, so a
+// tinted button reads as something to press.
+std::shared_ptr<engine::Texture> ButtonFace() {
+    Canvas k(64, 64);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0xa8a8a8);
+        return RoundBox(x, y, 32, 32, 32, 32, 14) < 0;
+    });
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = y < 30 ? Hex(0xffffff) : Hex(0xececec);
+        return RoundBox(x, y, 32, 29, 32, 29, 14) < 0;
+    });
+    return k.Image();
+}
+
+// The slider's knob: a shaded disc with a ring.
+std::shared_ptr<engine::Texture> Knob() {
+    Canvas k(64, 64);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0x000000, 0.3f);
+        return std::hypot(x - 32, y - 34) < 28;
+    });
+    k.Paint([&](float x, float y, Rgba& o) {
+        float d = std::hypot(x - 32, y - 32);
+        float v = 1.0f - 0.18f * (y / 64.0f);
+        o = d > 21 ? Rgba{v * 0.86f, v * 0.88f, v * 0.9f, 1} : Rgba{v, v, v, 1};
+        return d < 27;
+    });
+    return k.Image();
+}
+
 } // namespace
 
 std::vector<Sprite> HudSprites() {
@@ -331,7 +374,10 @@ std::vector<Sprite> HudSprites() {
             {"templates/hud/sprites/gun-shotgun.png", Icon(192, 96, Shotgun)},
             {"templates/hud/sprites/gun-ak47.png", Icon(192, 96, Ak47)},
             {"templates/hud/sprites/gun-m4.png", Icon(192, 96, M4)},
-            {"templates/hud/sprites/gun-sniper.png", Icon(192, 96, Sniper)}};
+            {"templates/hud/sprites/gun-sniper.png", Icon(192, 96, Sniper)},
+            {"templates/ui/sprites/panel.png", Panel()},
+            {"templates/ui/sprites/button.png", ButtonFace()},
+            {"templates/ui/sprites/knob.png", Knob()}};
 }
 
 } // namespace spritegen

@@ -106,6 +106,52 @@ TEST_F(Drawing, PreserveAspectFitsTheSprite) {
     EXPECT_EQ(q[0].rect, (Rect{590, 335, 100, 50}));
 }
 
+// Corners keep the sprite's border whole at its size (shrunk to fit a short rectangle), edges
+// stretch one way and the middle both ways, and nothing of the rectangle is left uncovered.
+TEST_F(Drawing, SlicedSpritesKeepTheirCornersAndStretchTheMiddle) {
+    image->sprite = Picture(64, 64);
+    image->type = Image::Type::Sliced;
+    image->sliceBorder = 16;
+    struct Case {
+        float scale;
+        size_t quads;
+        Rect topLeft, middleOrBottomRight;
+        Rect topLeftUv, lastUv;
+    };
+    const Case cases[] = {
+        {1, 9, {540, 310, 16, 16}, {724, 394, 16, 16}, {0, 0, 0.25f, 0.25f}, {0.75f, 0.75f, 0.25f, 0.25f}},
+        {4, 6, {540, 310, 50, 50}, {690, 360, 50, 50}, {0, 0, 0.25f, 0.25f}, {0.75f, 0.75f, 0.25f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        image->sliceScale = c.scale;
+        std::vector<Quad2D> q = Quads();
+        ASSERT_EQ(q.size(), c.quads);
+        EXPECT_NEAR(Area(q), 200 * 100, 1e-2f);
+        auto near = [](Rect got, Rect want) {
+            EXPECT_NEAR(got.x, want.x, 1e-3f);
+            EXPECT_NEAR(got.y, want.y, 1e-3f);
+            EXPECT_NEAR(got.width, want.width, 1e-3f);
+            EXPECT_NEAR(got.height, want.height, 1e-3f);
+        };
+        auto at = [&](float x, float y) {
+            for (const Quad2D& quad : q)
+                if (quad.rect.x == x && quad.rect.y == y) return quad;
+            ADD_FAILURE() << "no quad at " << x << ", " << y;
+            return q.front();
+        };
+        Quad2D first = at(c.topLeft.x, c.topLeft.y), last = at(c.middleOrBottomRight.x, c.middleOrBottomRight.y);
+        near(first.rect, c.topLeft);
+        near(first.uv, c.topLeftUv);
+        near(last.rect, c.middleOrBottomRight);
+        near(last.uv, c.lastUv);
+    }
+    image->sliceScale = 1;
+    Quad2D middle = Quads()[4];
+    EXPECT_EQ(middle.rect, (Rect{556, 326, 168, 68}));
+    EXPECT_EQ(middle.uv, (Rect{0.25f, 0.25f, 0.5f, 0.5f}));
+}
+
 TEST_F(Drawing, GroupAlphaAndTintMultiplyColours) {
     image->color = {1, 0.5f, 0.5f, 0.8f};
     GameObject& canvas = image->transform().parent()->gameObject();

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -17,6 +18,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace engine;
 using namespace kits::touch;
@@ -350,6 +352,33 @@ TEST_F(TouchFixture, APopUpOverTheWheelHidesItsGrip) {
     EXPECT_FALSE(gripDrawn());
     popUp->SetActive(false);
     EXPECT_TRUE(gripDrawn());
+}
+
+// The stick's knob follows the finger, drawn with the mark sprite when there is one.
+TEST_F(TouchFixture, StickKnobIsTheMarkSpriteOrASquare) {
+    TouchStick* stick = Place<TouchStick>({100, 400, 200, 200});
+    stick->color = Color(0.9f, 0.7f, 0.1f, 0.5f);
+    auto knob = [&]() -> std::optional<Quad2D> {
+        engine.Tick(kDt);
+        for (const auto& b : Draw2D::Collect())
+            for (const Quad2D& q : b.quads)
+                if (q.color == Color(0.9f, 0.7f, 0.1f, 1.0f)) return q;
+        return std::nullopt;
+    };
+    Pointer(3, Down, {200, 500});
+    Pointer(3, Move, {250, 500});
+    std::optional<Quad2D> square = knob();
+    ASSERT_TRUE(square);
+    EXPECT_FALSE(square->texture);
+    EXPECT_EQ(square->rect, (Rect{210, 460, 80, 80})) << "half way right of the centre, 0.8 of the radius";
+
+    std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    stick->markSprite = Sprite::Create(Texture::FromPixels(4, 4, pixels.data(), "knob.png"), {0.25f, 0, 0.5f, 1});
+    std::optional<Quad2D> round = knob();
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->texture, stick->markSprite->texture);
+    EXPECT_EQ(round->uv, (Rect{0.25f, 0, 0.5f, 1}));
+    EXPECT_EQ(round->rect, square->rect);
 }
 
 TEST_F(TouchFixture, SteeringWheelTurnsClampsAndReturnsAt200DegreesASecond) {
