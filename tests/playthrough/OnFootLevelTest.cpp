@@ -68,18 +68,16 @@ TEST(ShootingLevel, TheShooterStopsTheRobbersAtTheBank) {
 // the jeep and it drives them away. No hostage may be hit, and it must keep three stars.
 TEST(RescueLevel, TheParachuteLandsTheShooterWhoFreesTheHostages) {
     ShooterPilot shooter;
-    LevelRun r = Play(9, 120.0f, [&](float) { shooter.Fight(); });
-    ASSERT_GE(r.finishedAt, 0) << "level 9 not finished: " << r.where << "; the event log ended with:" << Tail(r);
+    LevelRun r = PlayLevel(9, 120.0f, [&](float) { shooter.Fight(); });
+    ASSERT_GE(r.finishedAt, 0) << "level 9 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_TRUE(r.complete);
     for (const char* end : {"Level 9/A-CameraViewTask Parachute = false", "Level 9/B-ShootingTask Hostages = false",
                             "hostages in the jeep", "the jeep has driven the hostages away"})
-        EXPECT_TRUE(r.Has(end)) << end << Tail(r);
-    EXPECT_FALSE(r.Has("hostage killed")) << Tail(r);
-    EXPECT_TRUE(r.Has("pref StarLevel9 = 3")) << Tail(r);
+        EXPECT_TRUE(r.Has(end)) << end << r.Tail();
+    EXPECT_FALSE(r.Has("hostage killed")) << r.Tail();
+    EXPECT_TRUE(r.Has("pref StarLevel9 = 3")) << r.Tail();
     std::printf("level 9: finished after %.1f s\n", r.finishedAt);
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 // Writes the pictures of level 9: the glide, the landing, the hostages running to the jeep and the
@@ -91,7 +89,7 @@ TEST(DocsPictures, ParachuteAndHostageRescue) {
     long long rescueAt = -1, frame = 0;
     {
         ShooterPilot shooter;
-        Play(9, 60.0f, [&](float) {
+        PlayLevel(9, 60.0f, [&](float) {
             shooter.Fight();
             ++frame;
             game::GameController* gc = game::GameController::instance;
@@ -109,7 +107,7 @@ TEST(DocsPictures, ParachuteAndHostageRescue) {
                     {"hostage-rescue-jeep.png", rescueAt + 480}};
     for (const auto& p : pictures) {
         ShooterPilot shooter;
-        Play(9, static_cast<float>(p.frame) * static_cast<float>(LevelSession::kDt) + 0.5f,
+        PlayLevel(9, static_cast<float>(p.frame) * static_cast<float>(LevelSession::kDt) + 0.5f,
              [&](float) { shooter.Fight(); }, std::string(dir) + "/" + p.file, p.frame);
     }
 }

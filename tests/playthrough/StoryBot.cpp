@@ -44,6 +44,9 @@ StoryBot::StoryBot() {
     Use(Doing::Driving, {[this](double now) { driver.Drive(now); }, [this] { driver.Release(); }});
     Use(Doing::Walking, {[this](double) { walker.Walk(); }, [this] { walker.Release(); }});
     Use(Doing::Shooting, {[this](double) { shooter.Fight(); }, [this] { shooter.Release(); }});
+    // The shooter also fights from the armoured van's roof and aims the launcher at a rocket target.
+    Use(Doing::Convoy, {[this](double) { shooter.Fight(); }, [this] { shooter.Release(); }});
+    Use(Doing::Rocket, {[this](double) { shooter.Fight(); }, [this] { shooter.Release(); }});
 }
 
 void StoryBot::Use(Doing kind, TaskBot bot) {
@@ -103,6 +106,7 @@ void StoryBot::LetGo(Doing d) {
 }
 
 void StoryBot::Play(double now) {
+    fight_.Look();
     const Doing d = Current();
     if (d != doing_) {
         LetGo(doing_);

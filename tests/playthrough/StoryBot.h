@@ -90,6 +90,8 @@ private:
 
     std::map<Doing, TaskBot> bots_;
     Doing doing_ = Doing::Nothing;
+    // The robbers-attack pop-up's FIGHT, tapped whenever it comes up: nothing else starts the battle.
+    ScreenTap fight_{"LevelsUI/AttackPopUp/Fight", 0.6};
 };
 
 } // namespace playthrough
