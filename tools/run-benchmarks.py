@@ -4,8 +4,9 @@
 one (docs/benchmarks.png).
 
 The machines we measure on are shared, so every figure comes with the load average while it ran,
-pairs of ours and raw are timed in turn inside one benchmark (on the thread's CPU clock), and each
-benchmark is repeated: the table gives the minimum and the median of the repetitions.
+ours and raw run side by side in one benchmark and are timed in turn, a physics step or a crowd
+frame at a time with the order swapped each turn (on the thread's CPU clock), and each benchmark is
+repeated: the table gives the minimum and the median of the repetitions.
 
 Usage: tools/run-benchmarks.py [--quick] [--no-build] [--jobs N]
 (tools/deps.sh bench installs what it needs.)
@@ -88,7 +89,8 @@ def main():
     lines = ["# Benchmarks", "",
              "Written by `tools/run-benchmarks.py` (release build). Each figure is min / median of the "
              "repetitions; *load* is the machine's load average (1, 5, 15 min) before and after the "
-             "run. Ours and raw are timed in turn inside each iteration on the thread's CPU clock.", ""]
+             "run. Ours and raw run side by side and are timed in turn, one physics step or crowd frame at a "
+             "time with the order swapped each turn, on the thread's CPU clock.", ""]
     for title, program, pattern, reps, quick in SUITES:
         runs, before, after = run(program, pattern, quick if args.quick else reps)
         print("%s: %d benchmarks, load %s -> %s" % (title, len(runs), before, after), file=sys.stderr)

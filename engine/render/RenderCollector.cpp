@@ -45,15 +45,32 @@ bool RenderCollector::IsVisible(const Bounds& b) const {
     return true;
 }
 
-RenderCollector::Sight RenderCollector::Classify(const Bounds& b) const {
+bool RenderCollector::IsVisible(const Bounds& b, unsigned planes) const {
+    for (size_t i = 0; i < planes_.size(); ++i) {
+        if (!(planes >> i & 1u)) continue;
+        const Vector4& p = planes_[i];
+        float reach =
+            std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w + reach < 0) return false;
+    }
+    return true;
+}
+
+RenderCollector::Sight RenderCollector::Classify(const Bounds& b, unsigned* crossed) const {
     Sight sight = Sight::Inside;
-    for (const Vector4& p : planes_) {
+    unsigned planes = 0;
+    for (size_t i = 0; i < planes_.size(); ++i) {
+        const Vector4& p = planes_[i];
         float reach =
             std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
         float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
         if (d + reach < 0) return Sight::Outside;
-        if (d - reach < 0) sight = Sight::Partly;
+        if (d - reach < 0) {
+            sight = Sight::Partly;
+            planes |= 1u << i;
+        }
     }
+    if (crossed) *crossed = planes;
     return sight;
 }
 

@@ -16,7 +16,11 @@ public:
     bool IsVisible(const Bounds& worldBounds) const;
     enum class Sight { Outside, Partly, Inside };
     // Where a box is against the frustum; boxes near a corner may be called partly in when they are out.
-    Sight Classify(const Bounds& worldBounds) const;
+    // `crossed`, when given, gets a bit for each plane the box crosses: a box inside this one needs
+    // testing against those planes only.
+    Sight Classify(const Bounds& worldBounds, unsigned* crossed = nullptr) const;
+    // IsVisible against the planes whose bits are set in `planes`.
+    bool IsVisible(const Bounds& worldBounds, unsigned planes) const;
 
     // A mesh drawn with `material` at `model`, its colour multiplied by `tint`. Decals go after the
     // opaque geometry, pulled towards the camera so they win against the surface they lie on.

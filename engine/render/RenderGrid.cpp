@@ -74,12 +74,14 @@ int RenderGrid::Collect(RenderCollector& out, LayerMask mask) {
     int tested = 0;
     for (Cell& cell : cells_) {
         if (cell.entries.empty() || !(cell.layers & mask.value)) continue;
-        RenderCollector::Sight sight = out.Classify(cell.bounds);
+        // The cell holds its entries, so they need testing only against the planes it crosses.
+        unsigned crossed = 0;
+        RenderCollector::Sight sight = out.Classify(cell.bounds, &crossed);
         if (sight == RenderCollector::Sight::Outside) continue;
         const bool whole = sight == RenderCollector::Sight::Inside;
         for (Entry& e : cell.entries) {
             ++tested;
-            if (!mask.Contains(e.layer) || (!whole && !out.IsVisible(e.draw.bounds))) continue;
+            if (!mask.Contains(e.layer) || (!whole && !out.IsVisible(e.draw.bounds, crossed))) continue;
             out.AddMesh(*e.draw.mesh, e.draw.submesh, *e.draw.material, e.draw.model, Color::White(), false,
                         &e.hint);
         }
