@@ -489,14 +489,17 @@ void ArmouredWeaponBehaviour::MeleeAttack() {
     Fire();
 }
 
-engine::Vector3 ArmouredWeaponBehaviour::SprayDirection() {
+float ArmouredWeaponBehaviour::BaseSpread() const {
     bool firearm = meleeSwingDelay == 0.0f;
     float base;
     if (controls.zoomed && firearm)
         base = fireModeSelectable && semiAuto ? shotSpread / 5.0f : shotSpread / 3.0f;
     else
         base = fireModeSelectable && semiAuto ? shotSpread * 0.5f : shotSpread;
-    shotSpreadAmt = controls.crouched ? base * 0.75f : base;
+    return controls.crouched ? base * 0.75f : base;
+}
+
+float ArmouredWeaponBehaviour::SpreadNow() const {
     float g = 1.0f;
     if (useRecoilIncrease) {
         if (bulletsJustFired <= shotsBeforeRecoil || aimDirRecoilIncrease <= 0.0f)
@@ -504,8 +507,14 @@ engine::Vector3 ArmouredWeaponBehaviour::SprayDirection() {
         else
             g = std::pow(static_cast<float>(bulletsJustFired - shotsBeforeRecoil + 1), 1.2f / aimDirRecoilIncrease);
     }
+    return g * BaseSpread();
+}
+
+engine::Vector3 ArmouredWeaponBehaviour::SprayDirection() {
+    shotSpreadAmt = BaseSpread();
+    const float spread = SpreadNow();
     float r1 = kits::weapons::Uniform(random_, 0.0f, 1.0f), r2 = kits::weapons::Uniform(random_, 0.0f, 1.0f);
-    return Camera().TransformDirection({g * shotSpreadAmt * (1 - 2 * r1), g * shotSpreadAmt * (1 - 2 * r2), 1.0f});
+    return Camera().TransformDirection({spread * (1 - 2 * r1), spread * (1 - 2 * r2), 1.0f});
 }
 
 namespace {

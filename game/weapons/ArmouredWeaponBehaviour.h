@@ -235,6 +235,11 @@ public:
     // Tries one shot now; nothing happens when a gate is closed.
     void Fire();
     engine::Vector3 SprayDirection();
+    // How far a shot may stray right now, as the tangent of the cone's half-width (what
+    // SprayDirection draws within): sights, fire mode, crouching and the recoil of a long burst.
+    float SpreadNow() const;
+    // The same before recoil.
+    float BaseSpread() const;
     void HitObject(const engine::RaycastHit& hit, engine::Vector3 directionArg, bool isSecondCast);
     void CancelWeaponPull();
     // An offhand blow with the weapon: any weapon can make one.

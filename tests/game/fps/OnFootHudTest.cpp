@@ -3,15 +3,18 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputDevices.h"
 #include "engine/render/Draw2D.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/ui/UI.h"
 #include "game/fps/ArmouredRigidbody.h"
+#include "game/weapons/PlayerWeapons.h"
 #include "kits/fps/FirstPersonCamera.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -87,6 +90,45 @@ TEST_F(OnFootHud, TheHelpButtonShowsAndHidesTheControls) {
         Run(2);
         EXPECT_EQ(panel->activeSelf(), shown);
     }
+}
+
+// How far above the screen's centre the crosshair's top tick is drawn (3 x 10 pixels, centred on
+// the middle column); -1 when it is not drawn.
+float TopTickGap() {
+    for (const auto& batch : Draw2D::Collect())
+        for (const Quad2D& q : batch.quads) {
+            const Vector2 c = q.rect.center();
+            if (std::fabs(q.rect.width - 3) < 0.5f && std::fabs(q.rect.height - 10) < 0.5f && std::fabs(c.x - 640) < 1 &&
+                c.y < 360)
+                return 360 - c.y;
+        }
+    return -1;
+}
+
+TEST_F(OnFootHud, TheCrosshairOpensWithTheGunsSpread) {
+    auto* weapons = engine::FindObjectOfType<game::PlayerWeapons>();
+    ASSERT_NE(weapons, nullptr);
+    weapons->SelectWeapon(2); // the MP5, as its HUD button takes it out
+    Run(100);
+    ASSERT_NE(weapons->current(), nullptr);
+    const float hip = TopTickGap();
+    ASSERT_GT(hip, 0) << "the crosshair is drawn";
+    Input::SetButton("Zoom", true);
+    Run(60);
+    const float sights = TopTickGap();
+    Input::SetButton("Zoom", false);
+    Run(60);
+    EXPECT_NEAR(TopTickGap(), hip, 0.5f) << "back to the hip";
+    Input::SetButton("Fire", true);
+    Run(50);
+    const float burst = TopTickGap();
+    Input::SetButton("Fire", false);
+    Run(100);
+    const float after = TopTickGap();
+    Input::ClearScripted();
+    EXPECT_LT(sights, hip - 2) << "down the sights the cone is tighter";
+    EXPECT_GT(burst, hip + 5) << "a long burst opens it";
+    EXPECT_NEAR(after, hip, 1.0f) << "and it closes once the trigger is let go";
 }
 
 } // namespace

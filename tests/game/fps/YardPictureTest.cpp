@@ -1,5 +1,6 @@
 #include "support/Screenshots.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,9 +20,13 @@ TEST(YardPicture, TheCrosshairShowsAndTheHighFallTintsTheScreenRed) {
     auto after = Shoot(dir, "after", 53);
     ASSERT_TRUE(after);
     const int cx = before->width() / 2, cy = before->height() / 2;
-    // The crosshair's arms: white bars just above and beside the centre.
-    const Rgb arm = test::PixelRgb(*before, cx, cy - 13 * before->height() / 720);
-    EXPECT_GT(arm.r + arm.g + arm.b, 3 * 200) << "crosshair arm";
+    // The crosshair's top arm: a white bar above the centre, as far out as the gun's spread puts it.
+    int brightest = 0; // the darkest channel of the whitest pixel
+    for (int up = 8; up <= 100; ++up) {
+        const Rgb arm = test::PixelRgb(*before, cx, cy - up * before->height() / 720);
+        brightest = std::max(brightest, std::min({arm.r, arm.g, arm.b}));
+    }
+    EXPECT_GT(brightest, 200) << "crosshair arm: white, not the pale sky";
     // The sky above the view's centre: blue before the fall, red after it.
     const int skyY = before->height() / 6;
     const Rgb sky = test::MeanRgb(*before, cx - 40, skyY, 80, 20);

@@ -61,16 +61,27 @@ TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
     EXPECT_EQ(out.find("hit Shell"), std::string::npos);
 }
 
-// Writes the wooden board picture of the README: the player takes out the M4, walks up to the 10 m
-// board and fires bursts; the frame is one just after a shot, while the muzzle light shows the
-// marks. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
-TEST(DocsPictures, WoodImpactsInTheRange) {
+// Writes the range pictures of the README, each a frame just after a shot, while the muzzle light
+// and the tracer show: the M4 walked up to the 10 m wooden board after a few bursts, and the M4's
+// first burst down the range in the scripted run. Run with CONVOY_DOCS_PICTURES=<folder>; skipped
+// otherwise.
+TEST(DocsPictures, WoodImpactsAndTracersInTheRange) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
-    const std::string picture = std::string(dir) + "/weapons-wood-impacts.png";
-    const std::string out = PlayRange("weapons/range-wood.json", " --screenshot " + picture + " --at-frame 513");
-    EXPECT_NE(out.find("hit Board 10 m (Wood) with m4"), std::string::npos) << out;
-    EXPECT_TRUE(std::filesystem::exists(picture));
+    struct Picture {
+        const char* script;
+        int frame;
+        const char* file;
+        const char* hit;
+    };
+    for (Picture p : {Picture{"weapons/range-wood.json", 513, "weapons-wood-impacts.png", "hit Board 10 m (Wood) with m4"},
+                      Picture{"weapons/range-run.json", 1608, "weapons-m4-tracers.png", "with m4"}}) {
+        const std::string picture = std::string(dir) + "/" + p.file;
+        const std::string out =
+            PlayRange(p.script, " --screenshot " + picture + " --at-frame " + std::to_string(p.frame));
+        EXPECT_NE(out.find(p.hit), std::string::npos) << p.file << "\n" << out;
+        EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+    }
 }
 
 } // namespace
