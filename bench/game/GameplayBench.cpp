@@ -86,11 +86,13 @@ struct Game {
         o.scene = GameplayIndex();
         o.prefsDir = prefs.string();
         session = std::make_unique<app::Session>(o);
-        session->BeforeFirstScene([this](engine::Engine& e) {
+        session->OnEngineCreated([this](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
             navBracketed = engine::NavSystem::Find() == nullptr;
             e.AddSystem<NavStart>(nav);
             engine::NavSystem::Get(); // the crowd steps between the two nav markers
+        });
+        session->BeforeFirstScene([](engine::Engine&) {
             auto* carried = engine::GameObject::Create("SceneController");
             carried->AddComponent<game::SceneController>()->currentLevel = 1;
         });
@@ -204,8 +206,8 @@ void BM_DrivingRenderList(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingRenderList)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The crowd's share, when the nav markers bracket its step: the host makes the nav system before the
-// scene's set-up runs, so the markers added then come after it and would time nothing.
+// The crowd's share, when the nav markers bracket its step (they must be added before the session
+// makes its nav system, or they would time nothing).
 void ReportNav(benchmark::State& state, const Game& game, long frames, double frameSeconds) {
     if (!game.navBracketed) {
         state.counters["nav_unmeasured"] = 1;
