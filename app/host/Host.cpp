@@ -46,6 +46,7 @@ bool Session::Start(std::string& error) {
         if (!script_) return false;
     }
     engine_ = std::make_unique<engine::Engine>();
+    if (created_) created_(*engine_);
     std::string dir = options_.contentDir.empty() ? DefaultContentDir() : options_.contentDir;
     auto library = std::make_unique<engine::ContentLibrary>(dir);
     for (const auto& e : library->errors())

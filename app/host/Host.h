@@ -30,6 +30,9 @@ public:
     // Runs after the engine exists and before the first scene loads: systems the host wants in place
     // before any component looks for them (the sound device).
     void BeforeFirstScene(std::function<void(engine::Engine&)> setUp) { setUp_ = std::move(setUp); }
+    // Runs on the new engine before the session adds any system of its own (the nav system): what it
+    // adds comes first in each of the frame's passes, e.g. timers around other systems' work.
+    void OnEngineCreated(std::function<void(engine::Engine&)> created) { created_ = std::move(created); }
     // Runs one frame: script steps due, then the engine's frame. False once the run should end.
     bool Frame(double realDelta);
     // Exit code: 0, or non-zero when the script failed.
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::optional<Script> script_;
     std::function<void(engine::Engine&)> setUp_;
+    std::function<void(engine::Engine&)> created_;
     bool scriptFailed_ = false;
 };
 

@@ -81,6 +81,7 @@ struct Game {
     std::unique_ptr<app::Session> session;
     PhysicsClock physics;
     PhysicsClock nav;
+    bool navBracketed = false; // the crowd's step runs between the nav markers
 
     explicit Game(const char* name, int mode = 0) {
         prefs = std::filesystem::temp_directory_path() / name;
@@ -92,10 +93,13 @@ struct Game {
         o.prefsDir = prefs.string();
         o.seed = 5; // the same waves, shots and effects every run
         session = std::make_unique<app::Session>(o);
-        session->BeforeFirstScene([this, mode](engine::Engine& e) {
+        session->OnEngineCreated([this](engine::Engine& e) {
             e.AddSystem<PhysicsStart>(physics);
+            navBracketed = engine::NavSystem::Find() == nullptr;
             e.AddSystem<NavStart>(nav);
             engine::NavSystem::Get(); // the crowd steps between the two nav markers
+        });
+        session->BeforeFirstScene([mode](engine::Engine&) {
             auto* carried = engine::GameObject::Create("SceneController");
             auto* sc = carried->AddComponent<game::SceneController>();
             sc->currentLevel = 1;
@@ -211,6 +215,17 @@ void BM_DrivingRenderList(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingRenderList)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The crowd's share, when the nav markers bracket its step (they must be added before the session
+// makes its nav system, or they would time nothing).
+void ReportNav(benchmark::State& state, const Game& game, long frames, double frameSeconds) {
+    if (!game.navBracketed) {
+        state.counters["nav_unmeasured"] = 1;
+        return;
+    }
+    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
+    if (frameSeconds > 0) state.counters["nav_share"] = game.nav.seconds / frameSeconds;
+}
+
 // Times one 60-Hz frame per iteration; reports the milliseconds a frame spends in the physics step
 // and in the navigation crowd's step (the frame's own cost is the benchmark's CPU time).
 void TimeFrames(benchmark::State& state, Game& game) {
@@ -221,7 +236,7 @@ void TimeFrames(benchmark::State& state, Game& game) {
         ++frames;
     }
     state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
-    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
+    ReportNav(state, game, frames, 0);
 }
 
 // A frame of the convoy under way: the armoured van on its route, six robbers' cars chasing it
@@ -324,9 +339,8 @@ void BM_ConvoyBattleFrame(benchmark::State& state) {
     const double total = frameSeconds;
     engine::Input::SetButton("Fire", false);
     state.counters["physics_ms"] = frames ? game.physics.seconds * 1000 / frames : 0;
-    state.counters["nav_ms"] = frames ? game.nav.seconds * 1000 / frames : 0;
     state.counters["physics_share"] = total > 0 ? game.physics.seconds / total : 0;
-    state.counters["nav_share"] = total > 0 ? game.nav.seconds / total : 0;
+    ReportNav(state, game, frames, total);
     state.counters["robbers_cars"] = static_cast<double>(convoy->enemyAgents.size());
     state.counters["fallen"] = fallen;
 }

@@ -201,7 +201,21 @@ void ArmouredVanController::RestaggerEnemies() {
 }
 
 void ArmouredVanController::Update() {
-    if (engine::GameObject* rider = rider_; rider && !rider->activeInHierarchy()) ReleaseRider();
+    // Only a later task's player ends the ride; the rider hidden for a moment (a pop-up) does not.
+    PlayerController* players = m_playerController;
+    engine::GameObject* rider = rider_;
+    if (rider && !rider->activeInHierarchy() && players && !players->isPlayerEqualTo(PlayerName::FPS2)) {
+        ReleaseRider();
+        Park();
+    }
+}
+
+void ArmouredVanController::Park() {
+    // The story has moved on: the van stops where it is, and its engine is no longer heard.
+    StopSequence("Move");
+    CancelInvoke("SetSound");
+    if (engine::NavMeshAgent* a = agent) a->Stop();
+    if (GamePlaySoundManager* cues = GamePlaySoundManager::Current()) cues->StopTruckEngineSound();
 }
 
 void ArmouredVanController::ReleaseRider() {

@@ -77,6 +77,7 @@ private:
     // The shooter's body and camera leave the roof for their own player object again, once a later
     // task has switched that player off.
     void ReleaseRider();
+    void Park();
 
     bool allDown_ = false;
     // What the roof holds of the shooter, and where each part came from.

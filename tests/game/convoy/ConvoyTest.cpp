@@ -101,7 +101,8 @@ TEST_F(Convoy, AShooterWithAMovementBodyRidesTheRoofWithItsCamera) {
 }
 
 // A later task on foot switches the rider off: his body and camera leave the roof for his own
-// player object again, free to move, and the scene's first-person camera is the walker's again.
+// player object again, free to move, the scene's first-person camera is the walker's again, and the
+// van stops.
 TEST_F(Convoy, TheRiderSwitchedOffLeavesTheRoofAndTheWalkerGetsTheCameraBack) {
     GameObject* camera = Create("Rider Camera", rider);
     auto* body = riderBody->AddComponent<Rigidbody>();
@@ -122,10 +123,15 @@ TEST_F(Convoy, TheRiderSwitchedOffLeavesTheRoofAndTheWalkerGetsTheCameraBack) {
     EXPECT_FALSE(HasAny(body->constraints(), RigidbodyConstraints::FreezePosition));
     EXPECT_FALSE(walker->parentState);
     EXPECT_EQ(gc->fpsCamera.get(), fpsCameraObject);
-    // The van drives on without him.
+    // The van's part is over: it stops where it is instead of driving its route on.
     const Vector3 left = riderBody->transform().position();
-    Seconds(2);
+    const Vector3 parked = aiVan->transform().position();
+    Seconds(3);
     EXPECT_LT(Vector3::Distance(riderBody->transform().position(), left), 0.01f);
+    EXPECT_LT(FlatDistance(aiVan->transform().position(), parked), 5.0f) << "it brakes to a stop";
+    const Vector3 stopped = aiVan->transform().position();
+    Seconds(2);
+    EXPECT_LT(FlatDistance(aiVan->transform().position(), stopped), 0.05f);
 }
 
 TEST_F(Convoy, DrivenVanRecordsTheNearerWaypointItPasses) {
