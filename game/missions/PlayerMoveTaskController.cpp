@@ -4,6 +4,7 @@
 #include "engine/serialize/Fields.h"
 #include "game/missions/GameController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/people/BankManController.h"
 
 #include <vector>
 
@@ -21,8 +22,12 @@ void PlayerMoveTaskController::OnEnable() {
     PlayerController* players = m_playerController;
     engine::GameObject* player = players ? players->m_player() : nullptr;
     if (!player) return;
-    // The bag in the player's hands, wherever the player's model holds it, is shown for this task or
-    // hidden.
+    // The bank man's own bag when he has one; otherwise the bag in the player's hands, wherever the
+    // player's model holds it. Either is shown for this task or hidden.
+    if (auto* bankMan = player->GetComponentInChildren<BankManController>(true); bankMan && bankMan->dollarBag) {
+        bankMan->dollarBag->SetActive(hasDollarBagInHand);
+        return;
+    }
     std::vector<engine::Transform*> pending{&player->transform()};
     for (size_t i = 0; i < pending.size(); ++i)
         for (engine::Transform* c : pending[i]->children()) {

@@ -3,7 +3,9 @@
 
 #include "app/host/Host.h"
 #include "app/host/Screenshot.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "game/core/SceneController.h"
 #include "game/missions/GameController.h"
@@ -11,6 +13,8 @@
 #include "game/world/PlayerController.h"
 #include "game/world/VanController.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "kits/vehicle/VehicleCameraController.h"
+#include "kits/vehicle/VehicleViewConfig.h"
 #include "kits/waypoints/WaypointMover.h"
 #include "support/TestSupport.h"
 
@@ -115,6 +119,24 @@ TEST(DocsPictures, ConvoyUnderWay) {
             for (const auto& robber : convoy->enemyAgents)
                 robbers = robbers + robber->transform().position() / static_cast<float>(convoy->enemyAgents.size());
             camera->SetRotation(Quaternion::LookRotation(robbers - camera->position()));
+        });
+}
+
+TEST(DocsPictures, PondInThePark) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    Picture(
+        std::string(dir) + "/park-pond.png", 6, [] {},
+        [] {
+            // From the park's south-east lawn over the quad bike to the boat afloat.
+            for (auto* rig : Engine::Current().FindObjectsOfType<kits::VehicleCameraController>()) rig->SetEnabled(false);
+            GameObject* boat = GameObject::Find("Rowing Boat");
+            GameObject* quad = GameObject::Find("Quad Bike");
+            ASSERT_TRUE(boat && quad);
+            Transform& camera = Camera::main()->transform();
+            camera.SetPosition({0, 5, -33});
+            const Vector3 between = (boat->transform().position() + quad->transform().position()) * 0.5f;
+            camera.SetRotation(Quaternion::LookRotation(between - camera.position()));
         });
 }
 
