@@ -66,10 +66,26 @@ struct Game {
     }
 };
 
+// The HUD's draws: the GL backend draws each run of quads with one texture in one call.
+int OverlayDraws() {
+    int draws = 0;
+    for (const auto& batch : engine::Draw2D::Collect())
+        for (size_t i = 0; i < batch.quads.size(); ++draws) {
+            size_t j = i + 1;
+            while (j < batch.quads.size() && batch.quads[j].texture == batch.quads[i].texture &&
+                   batch.quads[j].alphaOnly == batch.quads[i].alphaOnly)
+                ++j;
+            i = j;
+        }
+    return draws;
+}
+
 void Count(benchmark::State& state, const engine::FrameStats& s) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.instances;
     state.counters["triangles"] = s.triangles;
+    state.counters["hud_quads"] = s.quads2D;
+    state.counters["hud_draws"] = OverlayDraws();
 }
 
 void BM_GameplayDrawLists(benchmark::State& state) {

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -291,6 +292,22 @@ TEST(DocsPictures, DrivingViewAndLevelComplete) {
     end.screenshot = std::string(dir) + "/level-complete.png";
     Result complete = Play(1, end);
     EXPECT_TRUE(complete.completeScreen);
+}
+
+// Writes the new side of the README's before and after pictures: levels 1 and 3 (at dusk) with the
+// van at its start, the objective card up. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, LevelOpeningsByDayAndAtDusk) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    for (int level : {1, 3}) {
+        PlayRun run;
+        run.screenshot = std::string(dir) + "/level-" + std::to_string(level) + "-opening.png";
+        run.atFrame = 90;
+        run.stopAt = 1.6;
+        run.driver = {[](double) {}, [] {}};
+        Play(level, run);
+        EXPECT_TRUE(std::filesystem::exists(run.screenshot)) << run.screenshot;
+    }
 }
 
 } // namespace
