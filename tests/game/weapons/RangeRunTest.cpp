@@ -56,7 +56,10 @@ TEST(RangeRun, EveryGunIsTakenOutFiredAtItsTargetAndReloaded) {
     for (const char* shown : {"weapon 1 Pistol out", "weapon 2 MP5 out", "weapon 3 Shotgun out", "weapon 4 AK-47 out",
                               "weapon 5 M4 Carbine out", "weapon 6 Sniper Rifle out"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown;
-    EXPECT_NE(out.find("killed Dummy 100 m with sniper"), std::string::npos);
+    // Kills by gun: the shotgun's charge breaks the glass pane, the sniper drops the far dummy (the
+    // guns spray the same way every run).
+    for (const char* kill : {"killed Pane 10 m with shotgun", "killed Dummy 100 m with sniper"})
+        EXPECT_NE(out.find(kill), std::string::npos) << kill;
     // Each gun's hits land on what it was aimed at or around it, never on its own spent cases.
     EXPECT_EQ(out.find("hit Shell"), std::string::npos);
 }
