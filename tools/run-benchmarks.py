@@ -31,7 +31,7 @@ SUITES = [
     ("physics", "bench/physics/physics_bench", "BM_PhysicsBoxes/10000/", 3, 1),
     ("crowd", "bench/nav/bench_nav", "BM_CrowdBesideDetour", 12, 3),
     ("render list", "bench/render/bench_render", "BM_RenderList", 6, 2),
-    ("gameplay", "bench/game/game_bench", "BM_DrivingRenderList|BM_DrivingFrame|BM_LoadGameplayScene|BM_FreeModeFrame", 6, 2),
+    ("gameplay", "bench/game/game_bench", "BM_DrivingRenderList|BM_DrivingFrame|BM_LoadGameplayScene|BM_FreeModeFrame|BM_ConvoyBattleFrame", 6, 2),
     ("core", "bench/core/bench_core", "LoadScene|Frame", 6, 2),
     ("ui", "bench/ui/bench_ui", "BM_LayoutAndSubmit/|BM_Layout/", 6, 2),
     ("weapons", "bench/weapons/weapons_bench", "HitScan1000|Frame200", 6, 2),
