@@ -30,6 +30,7 @@ struct FinaleRun {
     float finishedAt = -1, limit = 0;
     std::vector<std::string> tasks;      // the level's tasks, in the order of the level
     std::vector<std::string> tasksEnded; // in the order they ended
+    std::vector<float> endedAt;          // and when, in game seconds
     std::string where;
 
     long At(const std::string& part) const {
@@ -57,7 +58,10 @@ FinaleRun Play(float seconds, float after = 0.0f, const std::string& screenshot 
         // A task ends when the sequencer hides its object (a direct child of the level).
         if (l.rfind(taskOff, 0) == 0 && l.size() > taskOff.size() + 8 && l.compare(l.size() - 8, 8, " = false") == 0) {
             const std::string task = l.substr(taskOff.size(), l.size() - taskOff.size() - 8);
-            if (task.find('/') == std::string::npos) r.tasksEnded.push_back(task);
+            if (task.find('/') == std::string::npos) {
+                r.tasksEnded.push_back(task);
+                r.endedAt.push_back(engine::Time::TimeSinceLevelLoad());
+            }
         }
     });
     {
@@ -105,8 +109,8 @@ TEST(Finale, TheBotPlaysEveryTaskWithinThreeStarTimeIntoTheLastLevelScreen) {
     ASSERT_GT(r.limit, 0);
     ASSERT_GE(r.finishedAt, 0) << "level 10 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     std::printf("level 10: finished after %.1f s of %.0f s; tasks ended:", r.finishedAt, r.limit);
-    for (const auto& t : r.tasksEnded)
-        std::printf(" %s", t.c_str());
+    for (size_t i = 0; i < r.tasksEnded.size(); ++i)
+        std::printf(" %s at %.1f s", r.tasksEnded[i].c_str(), r.endedAt[i]);
     std::printf("\n");
     EXPECT_LT(r.finishedAt, 0.25f * r.limit) << "three stars need more than three quarters of the time left";
     // Every task of the level ended, in the order of the level, the drive to the convoy first.
@@ -130,7 +134,7 @@ TEST(Finale, TheBotPlaysEveryTaskWithinThreeStarTimeIntoTheLastLevelScreen) {
 TEST(DocsPictures, FinaleHideoutAndLastLevelScreen) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
-    const long long frame = std::getenv("FINALE_FRAME") ? std::atoll(std::getenv("FINALE_FRAME")) : 900;
+    const long long frame = std::getenv("FINALE_FRAME") ? std::atoll(std::getenv("FINALE_FRAME")) : 1110;
     Play(300.0f, 0.0f, std::string(dir) + "/finale-hideout.png", frame);
     FinaleRun end = Play(300.0f, 1.5f, std::string(dir) + "/last-level-complete.png");
     EXPECT_GE(end.finishedAt, 0);
