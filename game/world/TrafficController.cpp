@@ -17,7 +17,9 @@ void TrafficController::Reflect(engine::TypeBuilder<TrafficController>&) {}
 bool TrafficController::Blocks(const engine::Collider& other) const {
     const engine::Engine& e = engine::Engine::Current();
     const int layer = other.gameObject().layer();
-    return layer == e.NameToLayer("Player") || layer == e.NameToLayer("Traffic");
+    // The player at the wheel or on foot, or another car.
+    return layer == e.NameToLayer("Player") || layer == e.NameToLayer("PlayerBody") ||
+           layer == e.NameToLayer("Traffic");
 }
 
 void TrafficController::PauseMover(float seconds) {

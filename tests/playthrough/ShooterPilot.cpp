@@ -105,14 +105,17 @@ bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
     fetching_ = true;
     auto* look = camera.GetComponent<kits::fps::FirstPersonCamera>();
     const float perUnit = look && look->sensitivity > 0.0f ? look->sensitivity : 1.0f;
+    // The box's own collider keeps the walker about a metre off its middle; from there the use ray
+    // still reaches it.
+    constexpr float kAtBox = 1.2f;
     const engine::Vector3 boxAt = box->position();
     const float flat = engine::Vector3::Distance({boxAt.x, 0, boxAt.z}, {at.x, 0, at.z});
     engine::Vector3 heading = boxAt;
-    if (flat > 0.9f) NextCorner(at, boxAt, engine::Time::UnscaledTime(), heading);
+    if (flat > kAtBox) NextCorner(at, boxAt, engine::Time::UnscaledTime(), heading);
     float yaw = 0;
     FootPilot::Bearing(camera, heading, yaw);
     float pitch = 0;
-    if (flat <= 0.9f) {
+    if (flat <= kAtBox) {
         // At the box: look down at it and tap Use (press, let go, press again) with it in the middle.
         const engine::Vector3 local =
             engine::Quaternion::Inverse(camera.transform().rotation()) * (boxAt - at);
@@ -121,13 +124,13 @@ bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
     }
     engine::Input::SetAxis("Mouse X", engine::Mathf::Clamp(yaw * turnShare / perUnit, -maxDrag, maxDrag));
     engine::Input::SetAxis("Mouse Y", engine::Mathf::Clamp(pitch * turnShare / perUnit, -maxDrag, maxDrag));
-    const bool walk = flat > 0.9f && std::fabs(yaw) < 30.0f;
+    const bool walk = flat > kAtBox && std::fabs(yaw) < 30.0f;
     engine::Input::SetButton("Forward", walk);
     const float moved = engine::Vector3::Distance(at, lastPosition_);
     lastPosition_ = at;
     stuckFor_ = walk && moved < 0.01f ? stuckFor_ + engine::Time::UnscaledDeltaTime() : 0.0f;
     engine::Input::SetButton("Jump", stuckFor_ > 0.6f);
-    tapUse_ = flat <= 0.9f && std::fabs(yaw) < 5.0f && std::fabs(pitch) < 5.0f && (++useFrames_ / 4) % 2 == 0;
+    tapUse_ = flat <= kAtBox && std::fabs(yaw) < 5.0f && std::fabs(pitch) < 5.0f && (++useFrames_ / 4) % 2 == 0;
     engine::Input::SetButton("Use", tapUse_);
     return true;
 }

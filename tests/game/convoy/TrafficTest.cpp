@@ -17,11 +17,13 @@ namespace {
 class Traffic : public ::testing::Test {
 protected:
     static constexpr int TrafficLayer = 14;
-    static constexpr int PlayerLayer = 8;
+    static constexpr int PlayerLayer = 8;     // the player's van
+    static constexpr int PlayerBodyLayer = 11; // the player on foot
 
     Traffic() {
         NavMesh::SetCacheDirectory({});
         engine_.SetLayerName(PlayerLayer, "Player");
+        engine_.SetLayerName(PlayerBodyLayer, "PlayerBody");
         engine_.SetLayerName(TrafficLayer, "Traffic");
         NavFloor(160);
         route = GameObject::Create("Route");
@@ -79,8 +81,10 @@ TEST_F(Traffic, StopsBehindAStoppedCarAndDrivesOnTenSecondsAfterItHasGone) {
     EXPECT_GT(MovedOver(follower, 2), 2.0f);
 }
 
-TEST_F(Traffic, StopsForThePlayerInFrontAndDrivesOnTenSecondsAfterThePlayerStepsAway) {
-    GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
+class TrafficStopsFor : public Traffic, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrafficStopsFor, ThePlayerInFrontAndDrivesOnTenSecondsAfterThePlayerStepsAway) {
+    GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, GetParam());
     engine_.RunFor(8);
     EXPECT_TRUE(leader->isPaused());
     EXPECT_LT(X(leader), -15 - 2.0f) << "it stops before it reaches the player";
@@ -92,6 +96,11 @@ TEST_F(Traffic, StopsForThePlayerInFrontAndDrivesOnTenSecondsAfterThePlayerSteps
     engine_.RunFor(0.5);
     EXPECT_GT(MovedOver(leader, 2), 2.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, TrafficStopsFor, ::testing::Values(8, 11),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 8 ? "AtTheWheel" : "OnFoot");
+                         });
 
 TEST_F(Traffic, SwitchedOffAndOnAgainItDrivesOnWhenNothingIsInFront) {
     GameObject* player = Box("Player", {-15, 1, 0}, {0.6f, 1.8f, 0.6f}, PlayerLayer);
