@@ -340,6 +340,16 @@ std::shared_ptr<engine::Texture> ButtonFace() {
     return k.Image();
 }
 
+// The selection frame: a rounded outline whose corners follow the panels' and buttons'.
+std::shared_ptr<engine::Texture> Frame() {
+    Canvas k(64, 64);
+    k.Paint([&](float x, float y, Rgba& o) {
+        o = Hex(0xffffff);
+        return RoundBox(x, y, 32, 32, 32, 32, 14) < 0 && RoundBox(x, y, 32, 32, 26, 26, 8) >= 0;
+    });
+    return k.Image();
+}
+
 // The slider's knob: a shaded disc with a ring.
 std::shared_ptr<engine::Texture> Knob() {
     Canvas k(64, 64);
@@ -377,7 +387,8 @@ std::vector<Sprite> HudSprites() {
             {"templates/hud/sprites/gun-sniper.png", Icon(192, 96, Sniper)},
             {"templates/ui/sprites/panel.png", Panel()},
             {"templates/ui/sprites/button.png", ButtonFace()},
-            {"templates/ui/sprites/knob.png", Knob()}};
+            {"templates/ui/sprites/knob.png", Knob()},
+            {"templates/ui/sprites/frame.png", Frame()}};
 }
 
 } // namespace spritegen
