@@ -60,7 +60,11 @@ TEST_F(LevelMenu, FirstVisitUnlocksLevelOneAndOffersLevelTwo) {
 // Cards past the levels that are built say so, and no video or finished level opens them.
 TEST_F(LevelMenu, CardsPastTheBuiltLevelsAreComingSoon) {
     Load(kLevelSelection);
+    // The shipped strip has every level built: a strip with the last four still to come.
+    menu().levelsWithContent = 6;
+    menu().Initialize();
     const int built = menu().playableCount();
+    ASSERT_EQ(built, 6);
     ASSERT_GT(built, 0);
     ASSERT_LT(built, menu().cardCount());
     EXPECT_EQ(LockText(built), "LOCKED");
