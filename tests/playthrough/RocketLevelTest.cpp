@@ -1,4 +1,5 @@
 #include "LevelRun.h"
+#include "LevelSession.h"
 #include "ShooterPilot.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Time.h"
@@ -57,6 +58,31 @@ TEST(DocsPictures, LevelEightFlyThrough) {
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
     constexpr long long kFrame = 330;
     PlayLevel(8, kFrame * 1.0f / 60 + 0.1f, [](float) {}, std::string(dir) + "/fly-through.png", kFrame);
+}
+
+// The rocket striking the getaway van, a moment after the hit, for the README.
+TEST(DocsPictures, LevelEightRocketHit) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    ShooterPilot shooter;
+    double struck = -1;
+    int listener = engine::EventLog::AddListener([&](std::string_view line) {
+        if (struck < 0 && line.find("rocket struck Getaway Van") != std::string_view::npos)
+            struck = engine::Time::TimeSinceLevelLoad();
+    });
+    {
+        LevelSession run(8, std::string(dir) + "/rocket-hit.png");
+        ASSERT_TRUE(run.started());
+        for (int frame = 0; frame < 60 * 90; ++frame) {
+            if (struck >= 0 && engine::Time::TimeSinceLevelLoad() > struck + 0.25) break;
+            shooter.Fight();
+            run.Frame();
+        }
+        engine::Input::ClearScripted();
+        EXPECT_TRUE(run.Finish());
+    }
+    engine::EventLog::RemoveListener(listener);
+    EXPECT_GE(struck, 0) << "the rocket never struck the van";
 }
 
 } // namespace
