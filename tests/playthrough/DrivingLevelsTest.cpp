@@ -294,12 +294,13 @@ TEST(DocsPictures, DrivingViewAndLevelComplete) {
     EXPECT_TRUE(complete.completeScreen);
 }
 
-// Writes the new side of the README's before and after pictures: levels 1 and 3 (at dusk) with the
-// van at its start, the objective card up. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
-TEST(DocsPictures, LevelOpeningsByDayAndAtDusk) {
+// Writes the new side of the README's before and after pictures: levels 1, 2 (at night) and 3 (at
+// dusk) with the van at its start, the objective card up. Run with CONVOY_DOCS_PICTURES=<folder>;
+// skipped otherwise.
+TEST(DocsPictures, LevelOpeningsByDayAtNightAndAtDusk) {
     const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
     if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
-    for (int level : {1, 3}) {
+    for (int level : {1, 2, 3}) {
         PlayRun run;
         run.screenshot = std::string(dir) + "/level-" + std::to_string(level) + "-opening.png";
         run.atFrame = 90;
