@@ -56,6 +56,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Field("shapeRadius", &ParticleSystem::shapeRadius);
     t.Field("simulationSpace", &ParticleSystem::simulationSpace);
     t.Field("randomSeed", &ParticleSystem::randomSeed);
+    t.Field("sortingFudge", &ParticleSystem::sortingFudge);
     t.Operation("Play", &ParticleSystem::Play);
     t.Operation("Stop", &ParticleSystem::Stop);
     t.Operation("Clear", &ParticleSystem::Clear);
@@ -229,7 +230,7 @@ void ParticleSystem::Collect(RenderCollector& out) {
     bool local = simulationSpace == SimulationSpace::Local;
     Matrix4x4 m = local ? transform().localToWorldMatrix() : Matrix4x4::Identity();
     size_t n = particles_.size();
-    auto span = out.AddDynamic(material, n * 4, n * 6, Vector3::Distance(b.center, view.position));
+    auto span = out.AddDynamic(material, n * 4, n * 6, Vector3::Distance(b.center, view.position) + sortingFudge);
     for (size_t i = 0; i < n; ++i) {
         const Particle& p = particles_[i];
         float age = 1.0f - p.remainingLifetime / p.startLifetime;

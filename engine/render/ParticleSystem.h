@@ -64,6 +64,10 @@ public:
     float shapeRadius = 1.0f;
     SimulationSpace simulationSpace = SimulationSpace::Local;
     uint32_t randomSeed = 0; // 0: a different sequence for each system
+    // Metres added to the system's distance when see-through draws are sorted far to near: a
+    // system that must stay behind another one at the same place (smoke behind its fireball) gets
+    // more, whatever the spread of its particles.
+    float sortingFudge = 0.0f;
 
     void Play();
     // Stops emitting; live particles run out their lives (Clear removes them).

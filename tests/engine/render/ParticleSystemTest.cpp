@@ -205,6 +205,27 @@ TEST_F(Particles, PlaysOnActivationAndDrawsCameraFacingQuads) {
     }
 }
 
+// Two systems at one place: the one with the larger fudge is drawn first, behind the other,
+// whichever way their particles happen to spread.
+TEST_F(Particles, TheSortingFudgeKeepsASystemBehindAnotherAtTheSamePlace) {
+    Draw2D::SetScreenSize({320, 240});
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform().SetPosition({0, 0, -10});
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        auto* smoke = Make(seed);
+        auto* fire = Make(seed + 100);
+        smoke->emissionRate = fire->emissionRate = 40;
+        smoke->sortingFudge = 3;
+        engine.RunFrames(20);
+        const RenderView& v = RenderSystem::Get().lastFrame().views.at(0);
+        ASSERT_EQ(v.transparent.size(), 2u);
+        EXPECT_EQ(v.transparent[0].count, static_cast<uint32_t>(smoke->particleCount() * 6)) << seed;
+        EXPECT_GT(v.transparent[0].distance, v.transparent[1].distance) << seed;
+        Destroy(&smoke->gameObject());
+        Destroy(&fire->gameObject());
+    }
+}
+
 TEST(LineRendererTest, StripFacesTheCameraWithTaperedWidth) {
     Engine engine;
     Draw2D::SetScreenSize({320, 240});
