@@ -53,6 +53,7 @@ TEST(Soak, FreeModeStaysFlat) {
     ShooterPilot shooter;
     int worstNan = 0;
     long firstRss = 0, lastRss = 0;
+    size_t firstObjects = 0, peakObjects = 0;
     for (int minute = 0; minute <= minutes; ++minute) {
         if (minute > 0)
             for (int f = 0; f < 60 * 60; ++f) {
@@ -69,7 +70,11 @@ TEST(Soak, FreeModeStaysFlat) {
         worstNan = std::max(worstNan, nan);
         auto* world = engine::FindObjectOfType<game::OpenWorldController>();
         lastRss = ResidentKb();
-        if (minute == 2) firstRss = lastRss;
+        if (minute == 2) {
+            firstRss = lastRss;
+            firstObjects = e.objects().size();
+        }
+        if (minute >= 2) peakObjects = std::max(peakObjects, e.objects().size());
         csv << minute << ',' << lastRss << ',' << e.objects().size() << ','
             << engine::FindObjectsOfType<engine::Rigidbody>(true).size() << ','
             << engine::FindObjectsOfType<engine::NavMeshAgent>(true).size() << ',' << (world ? world->wave() : 0) << ','
@@ -81,6 +86,7 @@ TEST(Soak, FreeModeStaysFlat) {
     EXPECT_EQ(worstNan, 0) << "no transform holds NaN";
     if (firstRss > 0) {
         EXPECT_LT(lastRss, firstRss + 64 * 1024) << "memory stays flat after the first waves";
+        EXPECT_LT(peakObjects, firstObjects + firstObjects / 10) << "so do the live objects";
     }
 }
 
