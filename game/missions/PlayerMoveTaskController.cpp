@@ -28,10 +28,14 @@ void PlayerMoveTaskController::OnEnable() {
         bankMan->dollarBag->SetActive(hasDollarBagInHand);
         return;
     }
-    std::vector<engine::Transform*> pending{&player->transform()};
+    ShowMoneyBag(*player, hasDollarBagInHand);
+}
+
+void PlayerMoveTaskController::ShowMoneyBag(engine::GameObject& player, bool show) {
+    std::vector<engine::Transform*> pending{&player.transform()};
     for (size_t i = 0; i < pending.size(); ++i)
         for (engine::Transform* c : pending[i]->children()) {
-            if (c->gameObject().name() == MoneyBagName) c->gameObject().SetActive(hasDollarBagInHand);
+            if (c->gameObject().name() == MoneyBagName) c->gameObject().SetActive(show);
             pending.push_back(c);
         }
 }

@@ -17,6 +17,8 @@ public:
     bool hasDollarBagInHand = false;
 
     void OnEnable() override;
+    // Shows or hides each bag named MoneyBagName anywhere under the player.
+    static void ShowMoneyBag(engine::GameObject& player, bool show);
 
     static void Reflect(engine::TypeBuilder<PlayerMoveTaskController>& t);
 };

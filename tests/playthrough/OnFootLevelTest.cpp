@@ -41,6 +41,7 @@ TEST_P(OnFootLevel4, DrivesToTheBankGetsOutAndWalksToTheVaultDoor) {
     ASSERT_GE(r.finishedAt, 0) << "level 4 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(r.Has("Level 4/B-PlayerMoveTask = true"));
+    EXPECT_TRUE(r.Has("Bank Man: takes the cash bag")) << "the bank man waiting at the vault door" << r.Tail();
     std::printf("level 4 (%s): finished after %.1f s\n", walker.touch ? "touch" : "keys", r.finishedAt);
     r.PrintIfAsked();
 }

@@ -256,6 +256,11 @@ Json Bank(const Components& c) {
     ch.push_back(p.Box("Attic", "bank-stone", {0, 11.7f, 6.5f}, {24, 1.6f, 5}));
     ch.push_back(p.Box("Attic Top", "bank-column", {0, 13, 6.5f}, {14, 1, 4}));
     ch.push_back(p.Model("Vault Door", "models/town/bank-vault.glb", Vector3::Zero(), Vector3::One()));
+    // The doors the staff use, beside the vault in the hall's front; they swing in, so nothing
+    // stands on the portico when they open.
+    Json doors = {{"template", "templates/props/bank-doors.json"}, {"name", "Doors"}};
+    SetTransform(doors, {4, 0.9f, 5});
+    ch.push_back(doors);
     int w = 0;
     for (float x : {-11.0f, -6.5f, 6.5f, 11.0f})
         ch.push_back(p.Box("Window " + std::to_string(++w), "glass", {x, 4, 5.05f}, {2.2f, 4.5f, 0.12f}));
@@ -574,7 +579,8 @@ std::string Readme(const TownPlan& plan, const Features& features) {
            "  and the bank's `bank-colonnade` and `bank-vault` are models too, one instanced draw per kind;\n"
            "  their colliders stay boxes. Street lights carry a dark \"Lamp Light\" that a dusk level lights.\n"
            "  The park's pond places two props of `templates/props`: a rowing boat afloat (its `TankFloater`\n"
-           "  set to the pond's water line) and a parked quad bike.\n\n";
+           "  set to the pond's water line) and a parked quad bike. The bank places `templates/props/bank-doors.json`\n"
+           "  beside its vault door: a pair of leaves that swing in for characters (`DoorController`).\n\n";
     out +=
         "Metres; y up, z north (forward), x east. Roads are 12 m wide with their top at y = 0 and two lanes\n"
         "(traffic keeps right); pavements are 3 m wide, kerbs included, with their top at y = 0.15.\n"

@@ -33,6 +33,12 @@ bool OpensFor(const engine::GameObject& o) {
            layer == e.NameToLayer("Civilian");
 }
 
+// The shooter's body is on its own layer; a player entry on "Player" counts as well.
+bool IsPlayersBody(const engine::GameObject& o) {
+    const engine::Engine& e = engine::Engine::Current();
+    return o.layer() == e.NameToLayer("Player") || o.layer() == e.NameToLayer("PlayerBody");
+}
+
 } // namespace
 
 void DoorController::Start() {
@@ -48,7 +54,7 @@ bool DoorController::ShooterInPlay() const {
 void DoorController::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
     if (!isDoorOpen && !ShooterInPlay() && OpensFor(o)) DoorOpen();
-    if (o.layer() == engine::Engine::Current().NameToLayer("Player") && ShooterInPlay() && m_levelUIManager) {
+    if (IsPlayersBody(o) && ShooterInPlay() && m_levelUIManager) {
         if (engine::Text* text = m_levelUIManager->ObjectivePanelText.get()) {
             text->SetText("Doors are locked!!!\n BREAK THEM TO ENTER");
             if (engine::Transform* panel = text->transform().parent()) panel->gameObject().SetActive(true);

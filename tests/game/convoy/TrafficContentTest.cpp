@@ -28,7 +28,8 @@ void WriteTrafficContent(const std::filesystem::path& dir) {
     test::WriteFile(dir / "build.json", build.dump(2));
     test::WriteFile(dir / "scenes/streets.json", R"({"name": "Streets", "objects": [
         {"template": "templates/town/town.json"}, {"template": "templates/traffic/traffic.json"}]})");
-    for (const char* folder : {"templates/town", "templates/props", "templates/traffic", "templates/cars", "models"}) {
+    for (const char* folder :
+         {"templates/town", "templates/props", "props/clips", "templates/traffic", "templates/cars", "models"}) {
         std::filesystem::create_directories(dir / folder);
         std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
     }

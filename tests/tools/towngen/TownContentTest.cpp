@@ -36,9 +36,11 @@ void WriteTownContent(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "templates");
     std::filesystem::copy(Content() / "templates/town", dir / "templates/town",
                           std::filesystem::copy_options::recursive);
-    // The buildings' shared pieces, and the props the park places (the pond's boat and quad bike).
+    // The buildings' shared pieces, and the props the town places (the pond's boat and quad bike, the
+    // bank's doors and their swing).
     std::filesystem::create_directories(dir / "models");
-    for (const char* folder : {"models/town", "models/props", "templates/props"})
+    std::filesystem::create_directories(dir / "props");
+    for (const char* folder : {"models/town", "models/props", "templates/props", "props/clips"})
         std::filesystem::copy(Content() / folder, dir / folder, std::filesystem::copy_options::recursive);
 }
 
