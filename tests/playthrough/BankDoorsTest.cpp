@@ -11,6 +11,7 @@
 #include "game/world/people/BankManController.h"
 #include "game/world/props/DoorController.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -135,6 +136,35 @@ TEST(BankMan, TakesTheBagAtTheVaultDoorAndWalksInThroughTheDoors) {
     EXPECT_TRUE(opened) << "the doors opened for him";
     EXPECT_FALSE(man->gameObject().activeInHierarchy()) << "he went inside";
     EXPECT_LT(man->transform().position().z, door->transform().position().z);
+}
+
+} // namespace
+} // namespace playthrough
+
+namespace playthrough {
+namespace {
+
+// Writes the README's picture of the bank man carrying the bag in through the doors, seen from the
+// portico. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
+TEST(DocsPictures, BankManThroughTheDoors) {
+    const char* dir = std::getenv("CONVOY_DOCS_PICTURES");
+    if (!dir) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    constexpr int kFrames = 165;
+    LevelSession s(4, std::string(dir) + "/bank-doors.png", kFrames);
+    ASSERT_TRUE(s.started());
+    s.Frame();
+    s.levels()->ChangeTask(); // on foot, with the bag
+    Play(s, 0.3f);
+    game::GameController* gc = game::GameController::instance;
+    engine::GameObject* body =
+        game::PlayerController::FirstPersonPlayerObject(*gc->m_playerController->current());
+    game::BankManController* man = WaitingBankMan();
+    ASSERT_TRUE(body && man);
+    // Straight in front of the doors, between two columns, facing the bank as the walk began.
+    body->transform().SetPosition({7.5f, 1.1f, 109.0f});
+    man->TakeBag();
+    Play(s, 2.6f); // past the picture's frame
+    EXPECT_TRUE(s.Finish());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kPlayer = 8, kNpcs = 13, kCivilian = 15, kDefault = 0;
+constexpr int kPlayer = 8, kPlayerBody = 11, kNpcs = 13, kCivilian = 15, kDefault = 0;
 
 class PropsTest : public ::testing::Test {
 protected:
@@ -30,6 +30,7 @@ protected:
 
     PropsTest() {
         engine.SetLayerName(kPlayer, "Player");
+        engine.SetLayerName(kPlayerBody, "PlayerBody");
         engine.SetLayerName(kNpcs, "NPCs");
         engine.SetLayerName(kCivilian, "Civilian");
     }
@@ -113,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Layers, DoorOpensFor,
 struct PlayerDoorCase {
     const char* name;
     game::PlayerName player;
+    int bodyLayer; // the shooter's own body has a layer of its own
     bool opens;
     const char* told; // the objective panel's text, "" when the panel stays shut
 };
@@ -141,7 +143,7 @@ TEST_P(DoorForThePlayerInPlay, OpensOrIsLockedWithTheReason) {
     Step(1);
     d.door->playerController = roster;
     d.door->m_levelUIManager = ui;
-    Rigidbody* player = Walker("Player", {0, 0, -8}, kPlayer);
+    Rigidbody* player = Walker("Player", {0, 0, -8}, c.bodyLayer);
     Rigidbody* robber = Walker("Robber", {0, 0, -8}, kNpcs);
     Step(2);
     player->transform().SetPosition({0, 0, 0});
@@ -155,8 +157,10 @@ TEST_P(DoorForThePlayerInPlay, OpensOrIsLockedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Players, DoorForThePlayerInPlay,
-    ::testing::Values(PlayerDoorCase{"BankMan", game::PlayerName::BankMan, true, ""},
-                      PlayerDoorCase{"Shooter", game::PlayerName::FPS, false,
+    ::testing::Values(PlayerDoorCase{"BankMan", game::PlayerName::BankMan, kPlayer, true, ""},
+                      PlayerDoorCase{"Shooter", game::PlayerName::FPS, kPlayer, false,
+                                     "Doors are locked!!!\n BREAK THEM TO ENTER"},
+                      PlayerDoorCase{"ShootersBody", game::PlayerName::FPS, kPlayerBody, false,
                                      "Doors are locked!!!\n BREAK THEM TO ENTER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
