@@ -22,6 +22,7 @@ CONVOY_REGISTER(ConeTwistJoint)
 namespace {
 
 constexpr float kRad = 3.14159265358979f / 180.0f;
+constexpr int kJointIterations = 20;
 
 Vector3 SafeAxis(Vector3 v, Vector3 fallback) {
     return v.SqrMagnitude() > 1e-10f ? v.Normalized() : fallback;
@@ -210,6 +211,9 @@ void WorldImpl::BuildJoint(JointState& js, BodyState& own, BodyState* connected)
         js.constraint = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
     else
         js.constraint = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+    // Chains of light limbs on a heavy body stretch at a hard landing with the world's iterations;
+    // only the steps that have joints pay for more.
+    js.constraint->setOverrideNumSolverIterations(kJointIterations);
     js.own = &own;
     js.connected = connected;
     js.limitsDirty = true;
