@@ -193,19 +193,23 @@ void WorldImpl::BuildJoint(JointState& js, BodyState& own, BodyState* connected)
     const Transform& t = j.transform();
     const btMatrix3x3 basis = FrameBasis(j);
     // This side: the anchor on the body as it is now.
-    const btTransform ownFrameWorld(btMatrix3x3(ToBt(t.rotation().Normalized())) * basis, ToBt(t.TransformPoint(j.anchor)));
+    const btTransform ownFrameWorld(btMatrix3x3(ToBt(t.rotation().Normalized())) * basis,
+                                    ToBt(t.TransformPoint(j.anchor)));
     // The other side: the anchor where it was at rest, turned by the rest pose's relative rotation.
     btTransform otherFrameWorld;
     if (connected) {
         const Transform& o = connected->rb->transform();
         const Quaternion rest = (o.rotation() * j.restRelative_).Normalized();
-        otherFrameWorld = btTransform(btMatrix3x3(ToBt(rest)) * basis, ToBt(o.TransformPoint(j.connectedAnchor_)));
+        otherFrameWorld =
+            btTransform(btMatrix3x3(ToBt(rest)) * basis, ToBt(o.TransformPoint(j.connectedAnchor_)));
     } else {
-        otherFrameWorld = btTransform(btMatrix3x3(ToBt(j.restRelative_.Normalized())) * basis, ToBt(j.connectedAnchor_));
+        otherFrameWorld =
+            btTransform(btMatrix3x3(ToBt(j.restRelative_.Normalized())) * basis, ToBt(j.connectedAnchor_));
     }
     btRigidBody& a = connected ? *connected->body : fixedBody;
     btRigidBody& b = *own.body;
-    const btTransform frameA = (connected ? CurrentPose(*connected).inverse() : btTransform::getIdentity()) * otherFrameWorld;
+    const btTransform frameA =
+        (connected ? CurrentPose(*connected).inverse() : btTransform::getIdentity()) * otherFrameWorld;
     const btTransform frameB = CurrentPose(own).inverse() * ownFrameWorld;
     if (dynamic_cast<HingeJoint*>(&j))
         js.constraint = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
@@ -228,7 +232,8 @@ void WorldImpl::ApplyLimits(JointState& js) {
     if (auto* h = dynamic_cast<HingeJoint*>(js.joint)) {
         auto* hinge = static_cast<btHingeConstraint*>(js.constraint.get());
         if (h->useLimits)
-            hinge->setLimit(-std::max(h->minAngle, h->maxAngle) * kRad, -std::min(h->minAngle, h->maxAngle) * kRad);
+            hinge->setLimit(-std::max(h->minAngle, h->maxAngle) * kRad,
+                            -std::min(h->minAngle, h->maxAngle) * kRad);
         else
             hinge->setLimit(1, -1); // low above high: free
     } else if (auto* c = dynamic_cast<ConeTwistJoint*>(js.joint)) {

@@ -1,5 +1,7 @@
 #include "game/world/EnemyVehicleCharacterDamage.h"
 
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
@@ -8,8 +10,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/anim/Animation.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/serialize/Fields.h"
 #include "engine/serialize/Template.h"
 #include "engine/ui/EventFields.h"

@@ -219,8 +219,8 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
 // task at the bank. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
 const char* PictureFolder() { return std::getenv("CONVOY_DOCS_PICTURES"); }
 
-constexpr float kRagdollPictureDelay = 0.5f;  // seconds into the fall
-constexpr float kPictureDistance = 6.0f;       // metres from the falling robber
+constexpr float kRagdollPictureDelay = 0.5f; // seconds into the fall
+constexpr float kPictureDistance = 6.0f;     // metres from the falling robber
 
 TEST(DocsPictures, ConvoyBattleFromTheRoof) {
     if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
@@ -257,7 +257,8 @@ TEST(DocsPictures, RagdollFalling) {
             if (placed) return;
             placed = true;
             game::GameController* gc = game::GameController::instance;
-            engine::GameObject* player = gc && gc->m_playerController ? gc->m_playerController->m_player() : nullptr;
+            engine::GameObject* player =
+                gc && gc->m_playerController ? gc->m_playerController->m_player() : nullptr;
             engine::GameObject* robber = engine::GameObject::Find(fallen);
             if (!player || !robber) return;
             const engine::Vector3 at = robber->transform().position();
@@ -271,7 +272,8 @@ TEST(DocsPictures, RagdollFalling) {
         std::string(PictureFolder()) + "/ragdoll-falling.png",
         [&](const ConvoyRun& run, float now) {
             for (const char* name : {"Robber 2", "Robber 4"}) {
-                const std::string path = std::string("GameController/Levels/Level 5/A-ShootingTask/Robbers/") + name;
+                const std::string path =
+                    std::string("GameController/Levels/Level 5/A-ShootingTask/Robbers/") + name;
                 if (downAt < 0 && run.Count("robber down " + path) > 0) {
                     downAt = now;
                     fallen = path;

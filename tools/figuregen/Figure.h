@@ -43,7 +43,7 @@ struct Figure {
 struct RagdollJoint {
     bool hinge = false;
     engine::Vector3 axis{0, -1, 0};
-    float minAngle = 0, maxAngle = 0;               // hinge
+    float minAngle = 0, maxAngle = 0;                 // hinge
     float swingForward = 0, swingSide = 0, twist = 0; // cone
 };
 RagdollJoint JointOf(const Part& part);

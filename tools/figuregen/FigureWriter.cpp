@@ -39,10 +39,11 @@ std::string DisplayName(const std::string& stem) {
 // A part of a figure that can go limp: a kinematic body (the animation poses it) on the layer casts
 // pass through, its box the collider, joined to the part above it.
 Json RagdollComponents(const Part& p) {
-    Json body = {{"type", "Rigidbody"},
-                 {"fields", {{"mass", MassOf(p)}, {"isKinematic", true}, {"drag", 0.05}, {"angularDrag", 0.8}}}};
-    Json comps = Json::array({{{"type", "BoxCollider"}, {"fields", {{"center", Vec(p.centre)}, {"size", Vec(p.size)}}}},
-                              body});
+    Json body = {
+        {"type", "Rigidbody"},
+        {"fields", {{"mass", MassOf(p)}, {"isKinematic", true}, {"drag", 0.05}, {"angularDrag", 0.8}}}};
+    Json comps = Json::array(
+        {{{"type", "BoxCollider"}, {"fields", {{"center", Vec(p.centre)}, {"size", Vec(p.size)}}}}, body});
     if (p.parent.empty()) return comps;
     const RagdollJoint j = JointOf(p);
     Json fields = {{"connectedBody", {{"ref", p.parent}, {"component", "Rigidbody"}}}, {"axis", Vec(j.axis)}};
@@ -111,12 +112,13 @@ Json FigureTemplate(const Figure& f, const std::vector<Clip>& clips, bool ragdol
     for (const Clip& c : clips)
         paths.push_back(std::string(ClipFolder) + "/" + FileStem(c.name) + ".clip");
     const float k = f.outfit.height / 1.8f;
-    Json root = {{"name", DisplayName(f.outfit.name) + " Figure"},
-                 {"transform", {{"scale", Json::array({k, k, k})}}},
-                 {"components",
-                  Json::array({{{"type", "Animation"},
-                                {"fields", {{"clip", paths[0]}, {"clips", paths}, {"playAutomatically", true}}}}})},
-                 {"children", Json::array({PartObject(f, f.parts.front(), ragdoll)})}};
+    Json root = {
+        {"name", DisplayName(f.outfit.name) + " Figure"},
+        {"transform", {{"scale", Json::array({k, k, k})}}},
+        {"components",
+         Json::array({{{"type", "Animation"},
+                       {"fields", {{"clip", paths[0]}, {"clips", paths}, {"playAutomatically", true}}}}})},
+        {"children", Json::array({PartObject(f, f.parts.front(), ragdoll)})}};
     return {{"object", root}};
 }
 

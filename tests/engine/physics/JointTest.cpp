@@ -1,6 +1,6 @@
-#include "PhysicsFixture.h"
-
 #include "engine/physics/Joint.h"
+
+#include "PhysicsFixture.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ protected:
 
 struct HingeCase {
     const char* name;
-    bool toBody;   // joined to a kinematic block, not the world
+    bool toBody; // joined to a kinematic block, not the world
     bool limited;
     float minAngle, maxAngle;
 };

@@ -11,8 +11,6 @@
 #include "kits/indicator/OffScreenIndicator.h"
 #include "support/TestSupport.h"
 
-#include "engine/physics/Joint.h"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
+#include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/anim/Animation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Joint.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/serialize/ContentLibrary.h"
@@ -13,7 +13,6 @@
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/RobberSpawner.h"
-
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -265,7 +264,8 @@ protected:
         shooting = task->AddComponent<game::ShootingTaskController>();
         std::vector<std::string> errors;
         ReadContext ctx("test", &errors, ContentLibrary::Current());
-        Template t = ContentLibrary::Current()->LoadTemplate("templates/robbers/robber-on-foot-ragdoll.json", ctx);
+        Template t =
+            ContentLibrary::Current()->LoadTemplate("templates/robbers/robber-on-foot-ragdoll.json", ctx);
         EXPECT_TRUE(t) << (errors.empty() ? "" : errors.front());
         GameObject* o = Instantiate(t, {0, 0, 0}, Quaternion::Identity(), &robbers->transform());
         robber = o ? o->GetComponent<EnemyVehicleCharacterDamage>() : nullptr;
@@ -301,7 +301,8 @@ TEST_F(JointedRagdollTest, AShotRobberFallsAsJointedPartsPushedWhereTheShotStruc
     const int joints = static_cast<int>(robber->gameObject().GetComponentsInChildren<Joint>().size());
     EXPECT_EQ(PhysicsWorld::Get().constraintCount(), joints);
     EXPECT_GE(joints, 14);
-    EXPECT_GT(Vector3::Dot(torso->velocity(), dir), 0.5f) << "the struck chest is knocked back along the shot";
+    EXPECT_GT(Vector3::Dot(torso->velocity(), dir), 0.5f)
+        << "the struck chest is knocked back along the shot";
     for (Animation* a : robber->gameObject().GetComponentsInChildren<Animation>(true))
         EXPECT_FALSE(a->enabled()) << "the animation lets go";
     float worst = 0;
@@ -313,7 +314,8 @@ TEST_F(JointedRagdollTest, AShotRobberFallsAsJointedPartsPushedWhereTheShotStruc
             const Vector3 here = j->transform().TransformPoint(j->anchor);
             const Vector3 there = parent->transform().TransformPoint(j->connectedAnchor());
             worst = std::max(worst, Vector3::Distance(here, there));
-            ASSERT_LT(Vector3::Distance(here, there), 0.06f) << j->gameObject().name() << " came apart, step " << i;
+            ASSERT_LT(Vector3::Distance(here, there), 0.06f)
+                << j->gameObject().name() << " came apart, step " << i;
             if (auto* knee = dynamic_cast<HingeJoint*>(j)) {
                 ASSERT_GE(knee->angle(), knee->minAngle - 8.0f) << j->gameObject().name() << ", step " << i;
                 ASSERT_LE(knee->angle(), knee->maxAngle + 8.0f) << j->gameObject().name() << ", step " << i;
