@@ -39,9 +39,13 @@ std::string DisplayName(const std::string& stem) {
 // A part of a figure that can go limp: a kinematic body (the animation poses it) on the layer casts
 // pass through, its box the collider, joined to the part above it.
 Json RagdollComponents(const Part& p) {
-    Json body = {
-        {"type", "Rigidbody"},
-        {"fields", {{"mass", MassOf(p)}, {"isKinematic", true}, {"drag", 0.05}, {"angularDrag", 0.8}}}};
+    Json body = {{"type", "Rigidbody"},
+                 {"fields",
+                  {{"mass", MassOf(p)},
+                   {"isKinematic", true},
+                   {"drag", 0.05},
+                   {"angularDrag", 0.8},
+                   {"interpolation", 1}}}}; // shown between steps: a smooth fall at any frame rate
     Json comps = Json::array(
         {{{"type", "BoxCollider"}, {"fields", {{"center", Vec(p.centre)}, {"size", Vec(p.size)}}}}, body});
     if (p.parent.empty()) return comps;
@@ -65,11 +69,11 @@ Json RagdollComponents(const Part& p) {
 Json PartObject(const Figure& f, const Part& p, bool ragdoll) {
     Json box = {{"name", "Box"},
                 {"transform", {{"position", Vec(p.centre)}, {"scale", Vec(p.size)}}},
-                {"components",
-                 Json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", "primitive:box"}}}},
-                              {{"type", "MeshRenderer"},
-                               {"fields", {{"material", std::string(TemplateFolder) + "/materials/" +
-                                                            MaterialFile(f.outfit, p.material)}}}}})}};
+                {"components", Json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", "primitive:box"}}}},
+                                            {{"type", "MeshRenderer"},
+                                             {"fields",
+                                              {{"material", std::string(TemplateFolder) + "/materials/" +
+                                                                MaterialFile(f.outfit, p.material)}}}}})}};
     Json children = Json::array({box});
     for (const Part& c : f.parts)
         if (c.parent == p.name) children.push_back(PartObject(f, c, ragdoll));
@@ -102,7 +106,8 @@ Json ClipJson(const Figure& f, const Clip& clip) {
         Json keys = Json::array();
         for (const Key& k : t.keys)
             keys.push_back(Json::array({k.time, Vec(k.value)}));
-        tracks.push_back({{"path", f.PathOf(t.part)}, {"property", t.position ? "position" : "rotation"}, {"keys", keys}});
+        tracks.push_back(
+            {{"path", f.PathOf(t.part)}, {"property", t.position ? "position" : "rotation"}, {"keys", keys}});
     }
     return {{"name", clip.name}, {"wrapMode", clip.wrapMode}, {"length", clip.length}, {"tracks", tracks}};
 }
@@ -134,7 +139,8 @@ bool WriteAll(const std::filesystem::path& root, std::string& error) {
     const auto& clips = StandardClips();
     const Figure standard = Build(Cast().front());
     for (const Clip& c : clips)
-        if (!Write(root / ClipFolder / (FileStem(c.name) + ".clip"), ClipJson(standard, c), error)) return false;
+        if (!Write(root / ClipFolder / (FileStem(c.name) + ".clip"), ClipJson(standard, c), error))
+            return false;
     for (const Outfit& o : Cast()) {
         const Figure f = Build(o);
         if (!Write(root / TemplateFolder / (o.name + ".json"), FigureTemplate(f, clips), error)) return false;
