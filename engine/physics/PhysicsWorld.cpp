@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 
@@ -169,6 +170,10 @@ WorldImpl::WorldImpl() {
 }
 
 WorldImpl::~WorldImpl() {
+    for (auto& js : joints) {
+        DestroyJoint(*js);
+        if (js->joint) js->joint->state_ = nullptr;
+    }
     for (VehicleState* v : vehicles) {
         DestroyVehicle(*v);
         v->world = nullptr;
@@ -296,6 +301,8 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
     if (!bs) return;
     for (VehicleState* v : vehicles)
         if (v->builtFor == bs) DestroyVehicle(*v);
+    // A constraint must leave before its body does.
+    DropJointsOf(*bs);
     auto attached = bs->colliders;
     for (ColliderState* cs : attached) {
         Detach(*cs);
@@ -354,6 +361,7 @@ void WorldImpl::UpdateBodyFlags(BodyState& bs) {
 }
 
 void WorldImpl::RebuildBodyKind(BodyState& bs) {
+    DropJointsOf(bs); // built again at the next step if they still join something that moves
     world.removeRigidBody(bs.body.get());
     bs.kinematic = bs.rb->isKinematic_;
     if (bs.kinematic) bs.motion.pose = bs.body->getWorldTransform();
@@ -796,6 +804,7 @@ void WorldImpl::Step(float dt) {
             if (bs) BuildVehicle(*v, *bs);
         }
     }
+    if (!joints.empty()) UpdateJoints();
     for (auto& owned : bodies) {
         BodyState& bs = *owned;
         Rigidbody& rb = *bs.rb;
@@ -1329,6 +1338,7 @@ void PhysicsWorld::EndFrame() {}
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsWorld::constraintCount() const { return impl_->world.getNumConstraints(); }
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->pairs.size()); }
 
 } // namespace engine

@@ -33,6 +33,8 @@ public:
     // Bodies and colliders in the world (tests and benchmarks).
     int bodyCount() const;
     int colliderCount() const;
+    // Joints whose Bullet constraint is in the world.
+    int constraintCount() const;
     // Trigger and collision pairs currently touching that some component listens to.
     int touchingPairCount() const;
 

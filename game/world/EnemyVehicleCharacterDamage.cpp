@@ -1,5 +1,7 @@
 #include "game/world/EnemyVehicleCharacterDamage.h"
 
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
@@ -8,7 +10,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/serialize/Fields.h"
 #include "engine/serialize/Template.h"
 #include "engine/ui/EventFields.h"
@@ -57,6 +58,7 @@ void EnemyVehicleCharacterDamage::OnEnable() {
 }
 
 void EnemyVehicleCharacterDamage::ApplyDamage(const kits::weapons::Damage& d) {
+    if (hitPoints > 0) attackPoint2 = d.point == engine::Vector3{} ? std::nullopt : std::optional(d.point);
     ApplyDamage(d.amount, d.direction, d.attackerPosition, d.attacker, d.fromPlayer, d.explosion, d.hitBody,
                 d.bodyForce);
 }
@@ -147,7 +149,8 @@ void EnemyVehicleCharacterDamage::TellTheScene() {
 void EnemyVehicleCharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float) {
     ragdollActive = true;
     PlayDieSound();
-    StartSequence("ApplyForce", ApplyForce(engine::Ref<engine::Rigidbody>(hitBody)));
+    GoLimp();
+    StartSequence("ApplyForce", ApplyForce(engine::Ref<engine::Rigidbody>(StruckPart(hitBody))));
     if (kits::fps::BodyRemover* remover = BodyRemoverComponent) {
         remover->bodyStayTime = bodyStayTime;
         remover->SetEnabled(removeBody);
@@ -178,10 +181,52 @@ void EnemyVehicleCharacterDamage::CopyTransformsRecurse(engine::Transform& src, 
     }
 }
 
+bool EnemyVehicleCharacterDamage::IsPart(const engine::Rigidbody* rb) const {
+    // The robber's own body is his living capsule, never a limb.
+    return rb && &rb->gameObject() != &gameObject();
+}
+
 void EnemyVehicleCharacterDamage::SetRagdoll(bool active) {
     for (engine::Rigidbody* rb : bodies)
-        if (rb) rb->SetIsKinematic(!active);
+        if (rb && (!active || IsPart(rb))) rb->SetIsKinematic(!active);
     ragdollState = active;
+}
+
+void EnemyVehicleCharacterDamage::GoLimp() {
+    for (engine::Animation* anim : GetComponentsInChildren<engine::Animation>(true))
+        anim->SetEnabled(false);
+    for (const auto& c : gameObject().components())
+        if (auto* b = dynamic_cast<engine::Behaviour*>(c.get());
+            b && b != this && b != static_cast<engine::Behaviour*>(BodyRemoverComponent.get()))
+            b->SetEnabled(false);
+    for (engine::Rigidbody* rb : bodies)
+        if (IsPart(rb)) {
+            rb->transform().SetParent(&transform(), true);
+            rb->gameObject().SetLayer(kits::weapons::layers::Ragdolls);
+        }
+}
+
+engine::Rigidbody* EnemyVehicleCharacterDamage::StruckPart(engine::Rigidbody* hitBody) const {
+    if (IsPart(hitBody)) return hitBody;
+    engine::Rigidbody* best = nullptr;
+    float bestScore = 0;
+    const engine::Vector3 dir = attackDir2.Normalized();
+    for (engine::Rigidbody* rb : bodies) {
+        if (!IsPart(rb)) continue;
+        const engine::Vector3 c = rb->worldCenterOfMass();
+        float score;
+        if (attackPoint2) {
+            score = engine::Vector3::Distance(c, *attackPoint2);
+        } else {
+            const engine::Vector3 to = c - attackerPos2;
+            score = (to - dir * engine::Vector3::Dot(to, dir)).Magnitude();
+        }
+        if (!best || score < bestScore) {
+            best = rb;
+            bestScore = score;
+        }
+    }
+    return best ? best : hitBody;
 }
 
 void EnemyVehicleCharacterDamage::Update() {

@@ -8,6 +8,7 @@
 #include "kits/weapons/Damage.h"
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
     float gunStayTime = -1;
     engine::Vector3 attackerPos2;
     engine::Vector3 attackDir2;
+    std::optional<engine::Vector3> attackPoint2; // where the fatal blow landed, when it says
     engine::Ref<engine::Transform> myTransform;
     bool explosionCheck = false;
     engine::LayerMask raymask{1u << 13};
@@ -87,6 +89,13 @@ private:
     void PlayDieSound() const;
     void TellTheScene();
     void SetRagdoll(bool active);
+    // The living robber steps aside for his limp parts: his own capsule, agent and brain stop, the
+    // parts leave the animated hierarchy for his root so that each body's pose is its own.
+    void GoLimp();
+    // The ragdoll body the fatal blow struck: the one it names, else the nearest to where it landed
+    // or to the line it came along.
+    engine::Rigidbody* StruckPart(engine::Rigidbody* hitBody) const;
+    bool IsPart(const engine::Rigidbody* rb) const;
     engine::Vector3 AwayFromBlast() const;
 
     std::mt19937 random_{engine::NextRandomSeed()};

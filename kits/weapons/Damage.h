@@ -49,6 +49,7 @@ inline constexpr int Breakables = 1;
 inline constexpr int NoMarks = 9;
 inline constexpr int Vehicles = 10;
 inline constexpr int PlayerBody = 11;
+inline constexpr int Ragdolls = 12; // limp figures: they meet the world, not each other or the player
 inline constexpr int Characters = 13;
 inline constexpr int PlayerAsTarget = 20;
 inline constexpr int RocketTargets = 23;

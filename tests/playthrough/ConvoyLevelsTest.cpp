@@ -219,6 +219,9 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
 // task at the bank. Run with CONVOY_DOCS_PICTURES=<folder>; skipped otherwise.
 const char* PictureFolder() { return std::getenv("CONVOY_DOCS_PICTURES"); }
 
+constexpr float kRagdollPictureDelay = 0.5f; // seconds into the fall
+constexpr float kPictureDistance = 6.0f;     // metres from the falling robber
+
 TEST(DocsPictures, ConvoyBattleFromTheRoof) {
     if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
     RoofPlayer player;
@@ -234,6 +237,52 @@ TEST(DocsPictures, ShootingTask) {
     ShooterPilot shooter;
     Play(5, 60.0f, [&](double) { shooter.Fight(); }, std::string(PictureFolder()) + "/shooting-task.png",
          [](const ConvoyRun&, float now) { return now > 4.0f; });
+}
+
+// Level 5's robbers in front of the bank door are partly ragdolls: the picture is taken a moment
+// after the first of them is shot, while his limp figure falls. The fight is played through the
+// controls; for the picture alone the player is then set down a few metres from him, so that the
+// fall fills the view (the player's look keeps him left of the gun).
+TEST(DocsPictures, RagdollFalling) {
+    if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
+    ShooterPilot shooter;
+    float downAt = -1;
+    std::string fallen;
+    bool placed = false;
+    ConvoyRun r = Play(
+        5, 60.0f,
+        [&](double) {
+            if (downAt < 0) return shooter.Fight();
+            shooter.Release();
+            if (placed) return;
+            placed = true;
+            game::GameController* gc = game::GameController::instance;
+            engine::GameObject* player =
+                gc && gc->m_playerController ? gc->m_playerController->m_player() : nullptr;
+            engine::GameObject* robber = engine::GameObject::Find(fallen);
+            if (!player || !robber) return;
+            const engine::Vector3 at = robber->transform().position();
+            engine::Vector3 back = player->transform().position() - at;
+            back.y = 0;
+            back = back.Normalized();
+            const engine::Quaternion facing = engine::Quaternion::LookRotation(-back);
+            player->transform().SetPosition(at + back * kPictureDistance);
+            player->transform().SetRotation(facing);
+        },
+        std::string(PictureFolder()) + "/ragdoll-falling.png",
+        [&](const ConvoyRun& run, float now) {
+            for (const char* name : {"Robber 2", "Robber 4"}) {
+                const std::string path =
+                    std::string("GameController/Levels/Level 5/A-ShootingTask/Robbers/") + name;
+                if (downAt < 0 && run.Count("robber down " + path) > 0) {
+                    downAt = now;
+                    fallen = path;
+                }
+            }
+            return downAt >= 0 && now > downAt + kRagdollPictureDelay;
+        });
+    EXPECT_GE(downAt, 0) << "no ragdoll robber was shot" << r.Tail();
+    EXPECT_TRUE(placed);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Figure.h"
 
+#include <algorithm>
+
 namespace figures {
 
 const Part* Figure::Find(const std::string& name) const {
@@ -42,16 +44,74 @@ Figure Build(const Outfit& outfit) {
     return f;
 }
 
+RagdollJoint JointOf(const Part& p) {
+    RagdollJoint j;
+    j.hinge = p.hinge;
+    const auto starts = [&](const char* prefix) { return p.name.rfind(prefix, 0) == 0; };
+    if (starts("Lower Leg")) {
+        j.axis = {1, 0, 0};
+        j.minAngle = 0; // knees bend backwards only
+        j.maxAngle = 130;
+    } else if (starts("Lower Arm")) {
+        j.axis = {1, 0, 0};
+        j.minAngle = -140; // elbows forwards only
+        j.maxAngle = 0;
+    } else if (p.name == "Head") {
+        j = {false, {0, 1, 0}, 0, 0, 35, 25, 40};
+    } else if (p.name == "Torso") {
+        j = {false, {0, 1, 0}, 0, 0, 30, 20, 20};
+    } else if (starts("Upper Arm")) {
+        j = {false, {0, -1, 0}, 0, 0, 80, 60, 30};
+    } else if (starts("Upper Leg")) {
+        j = {false, {0, -1, 0}, 0, 0, 70, 30, 15};
+    } else if (starts("Hand")) {
+        j = {false, {0, -1, 0}, 0, 0, 40, 30, 20};
+    } else if (starts("Foot")) {
+        j = {false, {0, -1, 0}, 0, 0, 25, 15, 10};
+    } else {
+        j = {false, {0, -1, 0}, 0, 0, 20, 20, 10};
+    }
+    return j;
+}
+
+float MassOf(const Part& p) {
+    constexpr float kDensity = 500.0f; // kg per cubic metre, a box being bigger than the limb in it
+    return std::max(1.0f, p.size.x * p.size.y * p.size.z * kDensity);
+}
+
+bool IsRagdollBody(const Part& p) { return p.name != "Hair"; }
+
 const std::vector<Outfit>& Cast() {
     static const std::vector<Outfit> cast = {
-        {"bank-man", {0.80f, 0.62f, 0.50f}, {0.17f, 0.23f, 0.33f}, {0.14f, 0.15f, 0.18f}, {0.08f, 0.06f, 0.05f},
-         {0.22f, 0.15f, 0.09f}, 1.8f},
-        {"guard", {0.62f, 0.45f, 0.34f}, {0.15f, 0.21f, 0.29f}, {0.12f, 0.14f, 0.18f}, {0.05f, 0.05f, 0.05f},
-         {0.05f, 0.04f, 0.03f}, 1.85f},
-        {"robber", {0.78f, 0.60f, 0.48f}, {0.09f, 0.09f, 0.10f}, {0.20f, 0.22f, 0.26f}, {0.10f, 0.08f, 0.06f},
-         {0.08f, 0.08f, 0.09f}, 1.8f},
-        {"civilian", {0.70f, 0.52f, 0.40f}, {0.62f, 0.22f, 0.18f}, {0.28f, 0.32f, 0.45f}, {0.85f, 0.85f, 0.82f},
-         {0.35f, 0.22f, 0.10f}, 1.72f},
+        {"bank-man",
+         {0.80f, 0.62f, 0.50f},
+         {0.17f, 0.23f, 0.33f},
+         {0.14f, 0.15f, 0.18f},
+         {0.08f, 0.06f, 0.05f},
+         {0.22f, 0.15f, 0.09f},
+         1.8f},
+        {"guard",
+         {0.62f, 0.45f, 0.34f},
+         {0.15f, 0.21f, 0.29f},
+         {0.12f, 0.14f, 0.18f},
+         {0.05f, 0.05f, 0.05f},
+         {0.05f, 0.04f, 0.03f},
+         1.85f},
+        {"robber",
+         {0.78f, 0.60f, 0.48f},
+         {0.09f, 0.09f, 0.10f},
+         {0.20f, 0.22f, 0.26f},
+         {0.10f, 0.08f, 0.06f},
+         {0.08f, 0.08f, 0.09f},
+         1.8f,
+         true},
+        {"civilian",
+         {0.70f, 0.52f, 0.40f},
+         {0.62f, 0.22f, 0.18f},
+         {0.28f, 0.32f, 0.45f},
+         {0.85f, 0.85f, 0.82f},
+         {0.35f, 0.22f, 0.10f},
+         1.72f},
     };
     return cast;
 }

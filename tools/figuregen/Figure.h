@@ -26,6 +26,7 @@ struct Outfit {
     std::string name; // file name stem: "bank-man"
     engine::Color skin, top, legs, shoes, hair;
     float height = 1.8f; // metres, scales the whole figure
+    bool ragdoll = false; // also written as "<name>-ragdoll", a figure that can go limp
 };
 
 struct Figure {
@@ -35,6 +36,21 @@ struct Figure {
     // "Pelvis/Torso/Upper Arm L": the part's path below the figure's root object.
     std::string PathOf(const std::string& name) const;
 };
+
+// How a part hangs from its parent when the figure goes limp, in degrees from the standing pose.
+// Hinges turn about the part's x axis (positive takes the lower end backwards); cones have their
+// twist axis along the bone and swing `swingForward` towards the front, `swingSide` sideways.
+struct RagdollJoint {
+    bool hinge = false;
+    engine::Vector3 axis{0, -1, 0};
+    float minAngle = 0, maxAngle = 0;                 // hinge
+    float swingForward = 0, swingSide = 0, twist = 0; // cone
+};
+RagdollJoint JointOf(const Part& part);
+// Kilograms: a part's box of flesh, at least a kilogram so that hands and feet stay steady.
+float MassOf(const Part& part);
+// Parts that become bodies of the ragdoll: every part but the hair, which rides on the head.
+bool IsRagdollBody(const Part& part);
 
 // The standard body of 1.8 m: pelvis, torso, head, upper and lower arms and legs, hands, feet.
 Figure Build(const Outfit& outfit);

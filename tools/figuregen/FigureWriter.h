@@ -16,7 +16,9 @@ inline constexpr const char* ClipFolder = "figures/clips";
 
 // A figure as a template: the root (scaled to the outfit's height) carries the Animation with every
 // clip, idle playing; each part is a joint object with its box as the child "Box".
-nlohmann::json FigureTemplate(const Figure& figure, const std::vector<Clip>& clips);
+// With `ragdoll`, every part but the hair is also a kinematic body with its box as collider, joined
+// to its parent part, ready to go limp.
+nlohmann::json FigureTemplate(const Figure& figure, const std::vector<Clip>& clips, bool ragdoll = false);
 nlohmann::json ClipJson(const Figure& figure, const Clip& clip);
 // The materials of an outfit: file name (in the template folder) to material JSON.
 std::map<std::string, nlohmann::json> Materials(const Outfit& outfit);

@@ -18,6 +18,7 @@
 
 namespace engine {
 class Collider;
+class Joint;
 class Rigidbody;
 class Transform;
 } // namespace engine
@@ -106,6 +107,17 @@ struct VehicleState {
     float lastDt = 0.02f;
 };
 
+// A joint's Bullet constraint, made when both its bodies are in the world and one is dynamic.
+struct JointState {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* own = nullptr;       // what the constraint was built for
+    BodyState* connected = nullptr; // null: the world
+    bool limitsDirty = true; // the limits are soft: a fast swing goes a few degrees past before it stops
+    bool restTaken = false;
+    const Rigidbody* restFor = nullptr; // the connected body the rest pose was taken against
+};
+
 enum class EventKind { Enter, Stay, Exit };
 
 struct ContactData {
@@ -160,6 +172,8 @@ struct WorldImpl {
     void UpdateBodyFlags(BodyState& bs);
     void AddVehicle(VehicleState* v);
     void RemoveVehicle(VehicleState* v);
+    void AddJoint(Joint* j);
+    void RemoveJoint(Joint* j);
 
     // The step.
     void Step(float dt);
@@ -202,6 +216,11 @@ struct WorldImpl {
     void ReAddAll();
     void BuildVehicle(VehicleState& v, BodyState& bs);
     void DestroyVehicle(VehicleState& v);
+    void UpdateJoints();
+    void BuildJoint(JointState& js, BodyState& own, BodyState* connected);
+    void DestroyJoint(JointState& js);
+    void ApplyLimits(JointState& js);
+    void DropJointsOf(const BodyState& bs);
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -218,6 +237,7 @@ struct WorldImpl {
     std::vector<ColliderState*> attachQueue;
     std::vector<BodyState*> staleBodies;
     std::vector<VehicleState*> vehicles;
+    std::vector<std::unique_ptr<JointState>> joints;
     uint32_t ignoreMatrix[32] = {};
     std::unordered_set<PairKey, PairKeyHash> ignoredColliders;
     bool matrixChanged = false;

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Joint.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
@@ -160,7 +161,11 @@ TEST_P(WaveAfterDeath, TheNextEnvironmentWaitsForTheLastRobber) {
             if (i + 1 < wave.size()) {
                 EXPECT_EQ(w->envNo, env) << "one still stands";
             }
-            Step();
+            Ref<GameObject> fallen(wave[i]);
+            Step(2);
+            if (fallen)
+                for (Joint* j : fallen->GetComponentsInChildren<Joint>())
+                    EXPECT_TRUE(j->IsActive()) << "the limp parts hold together";
         }
         EXPECT_EQ(w->robbersDown(), down);
     }
@@ -178,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                         {"type": "SphereCollider", "fields": {"radius": 0.25}}, {"type": "Rigidbody"}]},
                       {"name": "Legs", "transform": {"position": [0, 0.5, 0]}, "components": [
                         {"type": "SphereCollider", "fields": {"radius": 0.3}}, {"type": "Rigidbody"}]}],
+                    "components": [{"type": "EnemyVehicleCharacterDamage"}]}})",
+                  false},
+        DeathPath{"JointedRagdoll", R"({"object": {"name": "Jointed", "children": [
+                      {"name": "Chest", "id": "chest", "transform": {"position": [0, 1.2, 0]}, "components": [
+                        {"type": "BoxCollider", "fields": {"size": [0.4, 0.5, 0.25]}},
+                        {"type": "Rigidbody", "fields": {"isKinematic": true}}]},
+                      {"name": "Legs", "transform": {"position": [0, 0.9, 0]}, "components": [
+                        {"type": "BoxCollider", "fields": {"center": [0, -0.45, 0], "size": [0.3, 0.9, 0.2]}},
+                        {"type": "Rigidbody", "fields": {"isKinematic": true}},
+                        {"type": "ConeTwistJoint", "fields": {"connectedBody": {"ref": "chest", "component": "Rigidbody"},
+                          "axis": [0, -1, 0], "swingSpan1": 60, "swingSpan2": 30, "twistSpan": 10}}]}],
                     "components": [{"type": "EnemyVehicleCharacterDamage"}]}})",
                   false}),
     [](const ::testing::TestParamInfo<DeathPath>& info) { return std::string(info.param.name); });

@@ -1,15 +1,18 @@
+#include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/serialize/ContentLibrary.h"
+#include "engine/serialize/ReadContext.h"
 #include "game/core/SceneController.h"
 #include "game/missions/ShootingTaskController.h"
 #include "game/world/EnemyVehicleCharacterDamage.h"
 #include "game/world/RobberSpawner.h"
-
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +241,90 @@ TEST_F(RobberDamageTest, CopyingThePoseMatchesChildrenByName) {
     EXPECT_EQ(dst->transform().position(), (Vector3{5, 0, 0}));
     EXPECT_EQ(dstArm->transform().position(), (Vector3{6, 2, 3}));
     EXPECT_EQ(tail->transform().localPosition(), (Vector3{0, 0, -1})) << "no namesake: left as it was";
+}
+
+// The shipped ragdoll robber, shot in the chest in front of the bank: his own figure goes limp.
+class JointedRagdollTest : public ::testing::Test {
+protected:
+    Engine engine;
+    GameObject* task = nullptr;
+    game::ShootingTaskController* shooting = nullptr;
+    EnemyVehicleCharacterDamage* robber = nullptr;
+
+    JointedRagdollTest() {
+        engine.SetSceneSource(std::make_unique<ContentLibrary>(test::SourceDir() / "content"));
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        GameObject::Create("SceneController")->AddComponent<game::SceneController>();
+        task = GameObject::Create("B-ShootingTask");
+        task->SetActive(false);
+        GameObject::Create("Start", &task->transform());
+        GameObject* robbers = GameObject::Create("Robbers", &task->transform());
+        shooting = task->AddComponent<game::ShootingTaskController>();
+        std::vector<std::string> errors;
+        ReadContext ctx("test", &errors, ContentLibrary::Current());
+        Template t =
+            ContentLibrary::Current()->LoadTemplate("templates/robbers/robber-on-foot-ragdoll.json", ctx);
+        EXPECT_TRUE(t) << (errors.empty() ? "" : errors.front());
+        GameObject* o = Instantiate(t, {0, 0, 0}, Quaternion::Identity(), &robbers->transform());
+        robber = o ? o->GetComponent<EnemyVehicleCharacterDamage>() : nullptr;
+        task->SetActive(true);
+    }
+    void Step(int frames = 1) { engine.RunFrames(frames, 0.02); }
+    Rigidbody* Part(const std::string& name) {
+        for (Rigidbody* rb : robber->gameObject().GetComponentsInChildren<Rigidbody>())
+            if (rb->gameObject().name() == name) return rb;
+        return nullptr;
+    }
+};
+
+TEST_F(JointedRagdollTest, AShotRobberFallsAsJointedPartsPushedWhereTheShotStruck) {
+    ASSERT_NE(robber, nullptr);
+    Step(10);
+    ASSERT_GT(robber->bodies.size(), 10u) << "every part of the figure is a body";
+    EXPECT_EQ(PhysicsWorld::Get().constraintCount(), 0) << "no joints while the animation poses him";
+    Rigidbody* torso = Part("Torso");
+    ASSERT_NE(torso, nullptr);
+    const Vector3 dir{0, 0, -1};
+    kits::weapons::Damage shot;
+    shot.amount = 500;
+    shot.direction = dir;
+    shot.attackerPosition = torso->worldCenterOfMass() - dir * 20;
+    shot.point = torso->worldCenterOfMass() + Vector3{0, 0, 0.12f};
+    shot.fromPlayer = true;
+    shot.hitBody = robber->GetComponent<Rigidbody>(); // the living capsule took it
+    robber->ApplyDamage(shot);
+    EXPECT_TRUE(robber->ragdollActive);
+    EXPECT_TRUE(shooting->enemies.empty()) << "the task hears of the limp robber";
+    Step(3);
+    const int joints = static_cast<int>(robber->gameObject().GetComponentsInChildren<Joint>().size());
+    EXPECT_EQ(PhysicsWorld::Get().constraintCount(), joints);
+    EXPECT_GE(joints, 14);
+    EXPECT_GT(Vector3::Dot(torso->velocity(), dir), 0.5f)
+        << "the struck chest is knocked back along the shot";
+    for (Animation* a : robber->gameObject().GetComponentsInChildren<Animation>(true))
+        EXPECT_FALSE(a->enabled()) << "the animation lets go";
+    float worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        Step();
+        for (Joint* j : robber->gameObject().GetComponentsInChildren<Joint>()) {
+            Rigidbody* parent = j->connectedBody.get();
+            ASSERT_NE(parent, nullptr);
+            const Vector3 here = j->transform().TransformPoint(j->anchor);
+            const Vector3 there = parent->transform().TransformPoint(j->connectedAnchor());
+            worst = std::max(worst, Vector3::Distance(here, there));
+            ASSERT_LT(Vector3::Distance(here, there), 0.06f)
+                << j->gameObject().name() << " came apart, step " << i;
+            if (auto* knee = dynamic_cast<HingeJoint*>(j)) {
+                ASSERT_GE(knee->angle(), knee->minAngle - 8.0f) << j->gameObject().name() << ", step " << i;
+                ASSERT_LE(knee->angle(), knee->maxAngle + 8.0f) << j->gameObject().name() << ", step " << i;
+            }
+        }
+    }
+    EXPECT_LT(torso->worldCenterOfMass().y, 0.5f) << "he lies on the ground";
+    EXPECT_GT(torso->worldCenterOfMass().y, 0.0f) << "on it, not through it";
+    EXPECT_LT(torso->worldCenterOfMass().z, 0.0f) << "he fell the way the shot pushed him";
 }
 
 } // namespace
