@@ -6,6 +6,7 @@
 #include "engine/render/GraphicsContext.h"
 
 #include <SDL2/SDL.h>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -61,7 +62,11 @@ bool Window::Open(const WindowOptions& options) {
                    (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     std::string lastError;
-    for (const ContextRequest& r : requests) {
+    // The window shows a copy of the renderer's own frame buffer, so it asks for no depth buffer of
+    // its own (a whole screen's worth of memory); some drivers only offer configurations with one.
+    for (int attempt = 0; attempt < 2 * static_cast<int>(std::size(requests)) && !ctx->gl; ++attempt) {
+        const ContextRequest& r = requests[attempt / 2];
+        const int depth = attempt % 2 == 0 ? 0 : 24;
         SDL_GL_ResetAttributes();
         if (r.major) {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, r.major);
@@ -69,9 +74,7 @@ bool Window::Open(const WindowOptions& options) {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, r.profile);
         }
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        // The window shows a copy of the renderer's own frame buffer; it needs no depth itself, but
-        // some drivers only offer configurations with one.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
         ctx->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        std::max(1, options.width), std::max(1, options.height), flags);
         if (!ctx->window) {

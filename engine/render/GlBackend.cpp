@@ -441,8 +441,9 @@ struct GlBackend::Impl {
     std::string description;
     bool es = false;
     Program mesh, dynamic, sky, shadow, post;
-    // The finished picture (8-bit, what the overlay, screenshots and the screen see).
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    // The finished picture (8-bit, what the overlay, screenshots and the screen see). It needs no
+    // depth: the tone-map pass and the overlay draw without a depth test.
+    GLuint fbo = 0, colorRb = 0;
     // The scene in linear light: drawn into hdrFbo (multisampled when the GL offers it), resolved
     // into hdrTex for the tone curve.
     GLuint hdrFbo = 0, hdrColorRb = 0, hdrDepthRb = 0, resolveFbo = 0, hdrTex = 0;
@@ -489,10 +490,10 @@ struct GlBackend::Impl {
         GLuint fbos[] = {fbo, hdrFbo, resolveFbo};
         for (GLuint f : fbos)
             if (f) glDeleteFramebuffers(1, &f);
-        GLuint rbs[] = {colorRb, depthRb, hdrColorRb, hdrDepthRb};
-        glDeleteRenderbuffers(4, rbs);
+        GLuint rbs[] = {colorRb, hdrColorRb, hdrDepthRb};
+        glDeleteRenderbuffers(3, rbs);
         if (hdrTex) glDeleteTextures(1, &hdrTex);
-        fbo = colorRb = depthRb = hdrFbo = hdrColorRb = hdrDepthRb = resolveFbo = hdrTex = 0;
+        fbo = colorRb = hdrFbo = hdrColorRb = hdrDepthRb = resolveFbo = hdrTex = 0;
     }
 
     void DeleteShadowMap() {
@@ -596,14 +597,10 @@ struct GlBackend::Impl {
         height = h;
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &colorRb);
-        glGenRenderbuffers(1, &depthRb);
         glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("GL: the ", w, "x", h, " frame buffer is incomplete");
 

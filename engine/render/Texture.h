@@ -30,7 +30,10 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     // The pixel at x, y (row 0 at the top), packed as 0xRRGGBBAA; 0 outside the image.
     uint32_t PixelAt(int x, int y) const;
+    // Copies `rgba` in (null: the pixels were written in place) and has the GPU copy refreshed.
     void Update(const uint8_t* rgba);
+    // For an image drawn into where it lies (a glyph atlas); call Update(nullptr) after writing.
+    uint8_t* MutablePixels() { return pixels_.data(); }
     uint64_t version() const { return version_; }
     // Unique for the life of the process, so caches never mistake a new texture for a freed one.
     uint64_t id() const { return id_; }

@@ -24,6 +24,16 @@ namespace engine {
 namespace {
 constexpr int kLargestAtlasHeight = 4096;
 constexpr int kPadding = 1;
+
+// White with no coverage from byte `from` on: glyphs only write alpha.
+void ClearToWhite(Texture& t, size_t from) {
+    uint8_t* px = t.MutablePixels();
+    const size_t bytes = t.pixels().size();
+    for (size_t i = from; i + 3 < bytes; i += 4) {
+        px[i] = px[i + 1] = px[i + 2] = 255;
+        px[i + 3] = 0;
+    }
+}
 } // namespace
 
 struct Font::Info {
@@ -40,7 +50,7 @@ struct Font::Atlas {
     };
     int pixelSize = 0;
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    // Glyphs are drawn straight into the texture's pixels: no second copy of the atlas.
     std::shared_ptr<Texture> texture;
     int penX = kPadding, penY = kPadding, rowHeight = 0;
     std::unordered_map<uint32_t, Slot> slots;
@@ -119,11 +129,10 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
         slot->pixelSize = pixelSize;
         slot->width = pixelSize <= 64 ? 512 : 1024;
         slot->height = 256;
-        slot->rgba.assign(static_cast<size_t>(slot->width) * static_cast<size_t>(slot->height) * 4, 0);
-        for (size_t i = 0; i < slot->rgba.size(); i += 4)
-            slot->rgba[i] = slot->rgba[i + 1] = slot->rgba[i + 2] = 255;
-        slot->texture = Texture::FromPixels(slot->width, slot->height, slot->rgba.data(),
-                                            path + "#" + std::to_string(pixelSize));
+        slot->texture = Texture::FromPixels(slot->width, slot->height, nullptr, path + "#" + std::to_string(pixelSize));
+        ClearToWhite(*slot->texture, 0);
+        // Glyphs are drawn at the size they were made for: a mip chain would only cost memory.
+        slot->texture->mipmaps = false;
     }
     return *slot;
 }
@@ -131,12 +140,14 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
 bool Font::Grow(Atlas& a) {
     if (a.height >= kLargestAtlasHeight) return false;
     // Quads already emitted this frame keep the old texture: give it what it should show first.
-    if (a.dirty) a.texture->Update(a.rgba.data());
+    if (a.dirty) a.texture->Update(nullptr);
+    const size_t oldBytes = a.texture->pixels().size();
+    auto grown = Texture::FromPixels(a.width, a.height * 2, nullptr, a.texture->path);
+    std::memcpy(grown->MutablePixels(), a.texture->pixels().data(), oldBytes);
+    ClearToWhite(*grown, oldBytes);
+    grown->mipmaps = false;
     a.height *= 2;
-    a.rgba.resize(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 4, 0);
-    for (size_t i = a.rgba.size() / 2; i < a.rgba.size(); i += 4)
-        a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
-    a.texture = Texture::FromPixels(a.width, a.height, a.rgba.data(), a.texture->path);
+    a.texture = std::move(grown);
     a.dirty = false;
     return true;
 }
@@ -176,11 +187,12 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
                 a.penX += s.w + kPadding;
                 a.rowHeight = std::max(a.rowHeight, s.h);
                 std::vector<unsigned char> coverage(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+                uint8_t* px = a.texture->MutablePixels();
                 stbtt_MakeCodepointBitmap(&info_->font, coverage.data(), s.w, s.h, s.w, scale, scale,
                                           static_cast<int>(codepoint));
                 for (int y = 0; y < s.h; ++y)
                     for (int x = 0; x < s.w; ++x)
-                        a.rgba[(static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) +
+                        px[(static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) +
                                 static_cast<size_t>(s.x + x)) *
                                    4 +
                                3] = coverage[static_cast<size_t>(y) * static_cast<size_t>(s.w) +
@@ -205,7 +217,7 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
 void Font::Flush() {
     for (auto& [size, a] : atlases_)
         if (a->dirty) {
-            a->texture->Update(a->rgba.data());
+            a->texture->Update(nullptr);
             a->dirty = false;
         }
 }
