@@ -385,7 +385,10 @@ void ArmouredGunController::UseRay() {
     }
     const engine::Vector3 from = cam->transform().position();
     const engine::Vector3 along = cam->transform().forward();
-    const float reach = reachDistance + (walker ? walker->playerHeightMod : 0.0f);
+    // The eye sits a fixed height over the body's middle, so a body shorter than the reference one
+    // lowers it by half the difference: the reach shrinks by as much, and a box at the feet stays
+    // within it.
+    const float reach = reachDistance + (walker ? 0.5f * walker->playerHeightMod : 0.0f);
     hit = {};
     if (engine::Physics::Raycast(from, along, hit, reach, rayMask)) {
         engine::GameObject* target = hit.collider ? &hit.collider->gameObject() : nullptr;

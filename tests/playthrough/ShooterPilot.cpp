@@ -8,6 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/PrefKeys.h"
 #include "game/missions/GameController.h"
 #include "game/missions/LevelsController.h"
 #include "game/missions/ShootingTaskController.h"
@@ -84,15 +86,20 @@ bool ShooterPilot::NextCorner(engine::Vector3 from, engine::Vector3 to, float no
 }
 
 bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
+    // A number key pressed on the last frame is let go again.
+    if (switchKey_ > 0) engine::Input::SetButton("Select Weapon " + std::to_string(switchKey_), false);
+    switchKey_ = 0;
     // The ammunition counter at nothing: the gun in the hands has neither a round in the clip nor
     // any to load.
     const game::ArmouredWeaponBehaviour* gun = nullptr;
     for (auto* w : camera.GetComponentsInChildren<game::ArmouredWeaponBehaviour>())
         if (w->gameObject().activeInHierarchy()) gun = w;
     if (!gun || gun->ammo > 0 || gun->bulletsLeft > 0) {
+        if (gun) triedGuns_.clear();
         fetching_ = false;
         return false;
     }
+    if (SwitchGun(camera, *gun)) return true;
     // The nearest glowing box lying about (the HUD has said to go and find it).
     const engine::Vector3 at = camera.transform().position();
     const engine::Transform* box = nullptr;
@@ -135,12 +142,38 @@ bool ShooterPilot::FetchAmmo(engine::GameObject& camera) {
     return true;
 }
 
+bool ShooterPilot::SwitchGun(engine::GameObject& camera, const game::ArmouredWeaponBehaviour& dry) {
+    const float now = engine::Time::UnscaledTime();
+    if (now < switchedAt_ + 1.5f) return true; // the gun is still being swapped
+    for (auto* w : camera.GetComponentsInChildren<game::ArmouredWeaponBehaviour>(true)) {
+        const int n = w->weaponNumber;
+        if (w == &dry || n < 1 || n > 6 || (w->ammo <= 0 && w->bulletsLeft <= 0)) continue;
+        // A gun whose button says LOCKED is not the player's; one tried already did not come out.
+        if (engine::Prefs::GetInt(game::PrefKeys::Gun(n - 1)) != 1 ||
+            std::find(triedGuns_.begin(), triedGuns_.end(), n) != triedGuns_.end())
+            continue;
+        triedGuns_.push_back(n);
+        switchKey_ = n;
+        switchedAt_ = now;
+        engine::Input::SetAxis("Mouse X", 0.0f);
+        engine::Input::SetAxis("Mouse Y", 0.0f);
+        engine::Input::SetButton("Fire", false);
+        engine::Input::SetButton("Forward", false);
+        engine::Input::SetButton("Use", false);
+        engine::Input::SetButton("Select Weapon " + std::to_string(n), true);
+        return true;
+    }
+    return false;
+}
+
 void ShooterPilot::Release() {
     engine::Input::SetButton("Fire", false);
     engine::Input::SetButton("Zoom", false);
     engine::Input::SetButton("Forward", false);
     engine::Input::SetButton("Jump", false);
     engine::Input::SetButton("Use", false);
+    if (switchKey_ > 0) engine::Input::SetButton("Select Weapon " + std::to_string(switchKey_), false);
+    switchKey_ = 0;
     engine::Input::SetAxis("Mouse X", 0.0f);
     engine::Input::SetAxis("Mouse Y", 0.0f);
     active_ = false;

@@ -4,9 +4,13 @@
 #include "engine/nav/NavMesh.h"
 
 #include <deque>
+#include <vector>
 
 namespace engine {
 class GameObject;
+}
+namespace game {
+class ArmouredWeaponBehaviour;
 }
 
 namespace playthrough {
@@ -18,8 +22,9 @@ namespace playthrough {
 // robber far away. With nobody in view it turns on the spot to look for them, and after a while
 // walks the streets toward the nearest robber's mark on the minimap (the way a player who knows the
 // town goes, not through walls). In a rocket task it does the same with the targets that carry the
-// task's marker over them, firing from where it stands. With the gun dry it fetches the ammunition
-// box the game puts out. Call Fight once before every frame.
+// task's marker over them, firing from where it stands. With the gun dry it takes out another of its
+// guns that has rounds (number keys), or else fetches the ammunition box the game puts out. Call
+// Fight once before every frame.
 class ShooterPilot {
 public:
     void Fight();
@@ -37,6 +42,9 @@ private:
     bool NextCorner(engine::Vector3 from, engine::Vector3 to, float now, engine::Vector3& corner);
     // With the gun dry, walks to the nearest ammunition box and picks it up; false when it need not.
     bool FetchAmmo(engine::GameObject& camera);
+    // With the gun in hand dry, takes out another gun of the player's that has rounds, with its number
+    // key; false when there is none to try.
+    bool SwitchGun(engine::GameObject& camera, const game::ArmouredWeaponBehaviour& dry);
 
     struct Seen {
         float at, yaw, pitch;
@@ -61,6 +69,9 @@ private:
     bool fetching_ = false;
     bool tapUse_ = false;
     int useFrames_ = 0;
+    int switchKey_ = 0;
+    float switchedAt_ = -10.0f;
+    std::vector<int> triedGuns_;
 };
 
 } // namespace playthrough
