@@ -26,6 +26,8 @@ void LoadingController::Start() { StartSequence("LoadGameplay", LoadGameplay());
 
 engine::Sequence LoadingController::LoadGameplay() {
     engine::Engine& e = engine::Engine::Current();
+    // 0% first: the loader's own thread may be under way before its progress is first read.
+    Show(0.0f);
     async = e.LoadSceneAsync(e.activeScene().buildIndex() + 1);
     ShowProgress();
     // Polled frame by frame rather than through a waiting predicate: the sequence dies with this
@@ -41,8 +43,10 @@ void LoadingController::Update() {
 }
 
 // The event log gets each new value, so runs without a screen can follow the load.
-void LoadingController::ShowProgress() {
-    std::string now = ProgressText(async->progress());
+void LoadingController::ShowProgress() { Show(async->progress()); }
+
+void LoadingController::Show(float progress) {
+    std::string now = ProgressText(progress);
     if (now == shown_) return;
     shown_ = now;
     SetUiText(text, now);

@@ -35,6 +35,7 @@ public:
 private:
     engine::Sequence LoadGameplay();
     void ShowProgress();
+    void Show(float progress);
 
     std::string shown_;
 };

@@ -134,6 +134,7 @@ TEST_F(JointTest, DestroyingEitherSideRemovesTheConstraint) {
         hinge->axis = {0, 0, 1};
         Step(5);
         ASSERT_EQ(PhysicsWorld::Get().constraintCount(), 1);
+        GameObject* bobObject = &bob->gameObject(); // outlives the body when only the body goes
         switch (gone) {
         case Gone::OwnBody:
             Destroy(bob);
@@ -151,11 +152,11 @@ TEST_F(JointTest, DestroyingEitherSideRemovesTheConstraint) {
         Step(5);
         EXPECT_EQ(PhysicsWorld::Get().constraintCount(), 0) << int(gone);
         if (gone == Gone::OwnObjectInactive) {
-            bob->gameObject().SetActive(true);
+            bobObject->SetActive(true);
             Step();
             EXPECT_EQ(PhysicsWorld::Get().constraintCount(), 1) << "back with its object";
         }
-        Destroy(&bob->gameObject());
+        Destroy(bobObject);
         if (gone != Gone::ConnectedBody) Destroy(&anchor->gameObject());
         Step();
         EXPECT_EQ(PhysicsWorld::Get().constraintCount(), 0);
