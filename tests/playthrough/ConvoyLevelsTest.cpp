@@ -4,8 +4,10 @@
 
 #include "Autopilot.h"
 #include "FootPilot.h"
+#include "LevelRun.h"
 #include "LevelSession.h"
 #include "ShooterPilot.h"
+#include "StoryBot.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -51,38 +53,6 @@ struct ConvoyRun {
     }
 };
 
-// A player's finger on a button while it is on the screen: down, then up the next frame.
-class Tapper {
-public:
-    explicit Tapper(std::string path, double delay) : path_(std::move(path)), delay_(delay) {}
-    void Look(double now) {
-        engine::GameObject* button = engine::GameObject::Find(path_);
-        const bool shown = button && button->activeInHierarchy();
-        if (!shown) {
-            seenAt_ = -1;
-            return;
-        }
-        if (seenAt_ < 0) seenAt_ = now;
-        auto* rect = button->GetComponent<engine::RectTransform>();
-        if (!rect || now < seenAt_ + delay_) return;
-        const engine::Vector2 at = rect->ScreenRect().center();
-        if (!down_) {
-            engine::UI::InjectPointer(engine::PointerEvent::Down(Finger, at));
-        } else {
-            engine::UI::InjectPointer(engine::PointerEvent::Up(Finger, at));
-            seenAt_ = -1;
-        }
-        down_ = !down_;
-    }
-
-private:
-    static constexpr int Finger = 21;
-    std::string path_;
-    double delay_;
-    double seenAt_ = -1;
-    bool down_ = false;
-};
-
 // Plays story level `level`; `steer` works the controls before every frame. With `picture`, the run
 // ends when `stop` says so (given the seconds since the level loaded) and its last frame is written
 // there.
@@ -110,13 +80,7 @@ ConvoyRun Play(int level, float seconds, const std::function<void(double)>& stee
             if (r.finishedAt >= 0 && r.stars >= 0) break;
             if (stop && stop(r, now)) break;
         }
-        if (r.finishedAt < 0 && gc && gc->m_playerController)
-            if (engine::GameObject* player = gc->m_playerController->m_player()) {
-                const engine::Vector3 p = player->transform().position();
-                engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
-                r.where = player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                          std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
-            }
+        if (r.finishedAt < 0) r.where = PlayerWhereabouts(gc, levels);
         engine::Input::ClearScripted();
         EXPECT_TRUE(run.Finish());
     }
@@ -138,13 +102,13 @@ public:
             driver_.Release();
             driving_ = false;
         }
-        fight_.Look(now);
+        fight_.Look();
         shooter_.Fight();
     }
 
 private:
     Autopilot driver_{RoadMap::Load(LevelSession::ContentDir() + "/templates/town/town-layout.json")};
-    Tapper fight_{"LevelsUI/AttackPopUp/Fight", 0.6};
+    ScreenTap fight_{"LevelsUI/AttackPopUp/Fight", 0.6, 21};
     ShooterPilot shooter_;
     bool driving_ = true;
 };
@@ -168,7 +132,7 @@ TEST(ConvoyLevel, TheShooterOnTheRoofStopsEveryRobbersCar) {
 // with the money bag to the vault door. Each part is played only with its own controls.
 TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
     Autopilot driver(RoadMap::Load(LevelSession::ContentDir() + "/templates/town/town-layout.json"));
-    Tapper fight("LevelsUI/AttackPopUp/Fight", 0.6);
+    ScreenTap fight("LevelsUI/AttackPopUp/Fight", 0.6, 21);
     ShooterPilot shooter;
     FootPilot walker;
     enum class Part { Driving, Roof, OnFoot } part = Part::Driving;
@@ -191,10 +155,10 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
         switch (part) {
         case Part::Driving:
             if (inVan) driver.Drive();
-            fight.Look(now);
+            fight.Look();
             break;
         case Part::Roof:
-            fight.Look(now);
+            fight.Look();
             shooter.Fight();
             break;
         case Part::OnFoot:

@@ -34,6 +34,15 @@ void LevelRun::PrintIfAsked() const {
         std::printf("%s\n", l.c_str());
 }
 
+std::string PlayerWhereabouts(game::GameController* gc, game::LevelsController* levels) {
+    engine::GameObject* player = gc && gc->m_playerController ? gc->m_playerController->m_player() : nullptr;
+    if (!player) return {};
+    const engine::Vector3 p = player->transform().position();
+    engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
+    return player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
+           ") in " + (task ? task->Path() : std::string("no task"));
+}
+
 LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot,
                    long long atFrame) {
     LevelRun r;
@@ -55,13 +64,7 @@ LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& s
             run.Frame();
             if (r.complete && r.finishedAt >= 0 && now > r.finishedAt + 3.0f) break;
         }
-        if (r.finishedAt < 0 && gc && gc->m_playerController)
-            if (engine::GameObject* player = gc->m_playerController->m_player()) {
-                const engine::Vector3 p = player->transform().position();
-                engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
-                r.where = player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                          std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
-            }
+        if (r.finishedAt < 0) r.where = PlayerWhereabouts(gc, levels);
         engine::Input::ClearScripted();
         EXPECT_TRUE(run.Finish());
     }

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+namespace game {
+class GameController;
+class LevelsController;
+} // namespace game
+
 namespace playthrough {
 
 // What a story level played from the gameplay scene showed: the event log, whether the complete
@@ -21,6 +26,9 @@ struct LevelRun {
     // The whole log on stdout when PLAYTHROUGH_LOG is set.
     void PrintIfAsked() const;
 };
+
+// Where the current player stands and in which task, for a level that did not finish.
+std::string PlayerWhereabouts(game::GameController* gc, game::LevelsController* levels);
 
 // Plays story level `level` for at most `seconds`; `steer` runs before every frame with the time
 // since the scene loaded and works the player's controls. With `screenshot`, frame `atFrame` (or
