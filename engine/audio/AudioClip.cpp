@@ -1,7 +1,7 @@
 #include "engine/audio/AudioClip.h"
-#include "engine/serialize/ContentFile.h"
 
 #include "engine/audio/VorbisDecoder.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/ContentLibrary.h"
 #include "engine/serialize/ReadContext.h"
 
@@ -131,44 +131,22 @@ bool DecodeWav(std::span<const uint8_t> b, detail::DecodedSound& out, std::strin
     return true;
 }
 
-// Catmull-Rom interpolation: smooth enough for the 22.05/44.1 kHz files we ship, and cheap.
-std::vector<float> Resample(const std::vector<float>& in, int channels, int from, int to) {
-    const int64_t inFrames = static_cast<int64_t>(in.size()) / channels;
-    const int64_t outFrames = std::max<int64_t>(1, std::llround(static_cast<double>(inFrames) * to / from));
-    std::vector<float> out(static_cast<size_t>(outFrames * channels));
-    const double step = static_cast<double>(from) / to;
-    auto at = [&](int64_t frame, int c) {
-        frame = std::clamp<int64_t>(frame, 0, inFrames - 1);
-        return in[static_cast<size_t>(frame * channels + c)];
-    };
-    for (int64_t i = 0; i < outFrames; ++i) {
-        double pos = static_cast<double>(i) * step;
-        int64_t k = static_cast<int64_t>(pos);
-        float t = static_cast<float>(pos - static_cast<double>(k));
-        for (int c = 0; c < channels; ++c) {
-            float p0 = at(k - 1, c), p1 = at(k, c), p2 = at(k + 1, c), p3 = at(k + 2, c);
-            float a = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
-            float b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-            float cc = -0.5f * p0 + 0.5f * p2;
-            out[static_cast<size_t>(i * channels + c)] = ((a * t + b) * t + cc) * t + p1;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> interleaved, int channels, int frequency,
-                                                  std::string path) {
+std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::vector<float>& interleaved, int channels,
+                                                  int frequency, std::string path) {
     if (channels < 1 || channels > 2 || frequency <= 0) return nullptr;
-    interleaved.resize(interleaved.size() / channels * channels);
     auto clip = std::make_shared<AudioClip>();
     clip->path = std::move(path);
     clip->channels_ = channels;
-    if (frequency != kMixerRate && !interleaved.empty())
-        interleaved = Resample(interleaved, channels, frequency, kMixerRate);
-    clip->samples_ = std::move(interleaved);
-    clip->frames_ = static_cast<int64_t>(clip->samples_.size()) / channels;
+    clip->frequency_ = frequency;
+    clip->frames_ = static_cast<int64_t>(interleaved.size()) / channels;
+    clip->pcm_.resize(static_cast<size_t>(clip->frames_ * channels));
+    // 16-bit files come back exactly; louder-than-full float samples are held at full scale.
+    for (size_t i = 0; i < clip->pcm_.size(); ++i) {
+        float v = std::isfinite(interleaved[i]) ? interleaved[i] : 0.0f;
+        clip->pcm_[i] = static_cast<int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L));
+    }
     return clip;
 }
 
@@ -192,7 +170,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
         error = "longer than 10 minutes";
         return nullptr;
     }
-    return FromSamples(std::move(sound.samples), sound.channels, sound.frequency, std::move(path));
+    return FromSamples(sound.samples, sound.channels, sound.frequency, std::move(path));
 }
 
 namespace {

@@ -9,8 +9,9 @@
 
 namespace engine {
 
-// A decoded sound: float samples, interleaved when stereo, at the mixer's rate. Files at other rates
-// are resampled once on load so that playback only ever steps by the pitch.
+// A decoded sound: 16-bit samples, interleaved when stereo, at the file's own rate. The mixer
+// resamples while it plays (it steps by the pitch anyway), so a clip takes a quarter or less of the
+// memory a float copy at the output rate would.
 class AudioClip {
 public:
     static constexpr int kMixerRate = 48000;
@@ -20,24 +21,29 @@ public:
     static std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes, std::string path,
                                              std::string& error);
     static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, std::string& error);
-    // Samples already in memory at `frequency` Hz (tests, generated sounds).
-    static std::shared_ptr<AudioClip> FromSamples(std::vector<float> interleaved, int channels, int frequency,
-                                                  std::string path = {});
+    // Samples already in memory at `frequency` Hz (tests, generated sounds); held to -1..1.
+    static std::shared_ptr<AudioClip> FromSamples(const std::vector<float>& interleaved, int channels,
+                                                  int frequency, std::string path = {});
 
     int channels() const { return channels_; }
-    // The rate of samples(): always the mixer's.
-    int frequency() const { return kMixerRate; }
+    // Samples per second per channel, as the sound was made.
+    int frequency() const { return frequency_; }
     // Frames: one sample per channel.
     int64_t frames() const { return frames_; }
-    float length() const { return static_cast<float>(frames_) / kMixerRate; }
-    const std::vector<float>& samples() const { return samples_; }
+    float length() const { return static_cast<float>(static_cast<double>(frames_) / frequency_); }
+    // One sample as -1..1; `frame` must be below frames() and `channel` below channels().
+    float Sample(int64_t frame, int channel = 0) const {
+        return pcm_[static_cast<size_t>(frame * channels_ + channel)] * (1.0f / 32768.0f);
+    }
+    const std::vector<int16_t>& pcm() const { return pcm_; }
 
     std::string path;
 
 private:
     int channels_ = 1;
+    int frequency_ = kMixerRate;
     int64_t frames_ = 0;
-    std::vector<float> samples_;
+    std::vector<int16_t> pcm_;
 };
 
 class ReadContext;

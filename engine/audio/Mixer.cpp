@@ -36,7 +36,7 @@ Mixer::VoiceId Mixer::Start(std::shared_ptr<const AudioClip> clip, const VoicePa
     v.clip = std::move(clip);
     v.params = params;
     v.startSample = startSample;
-    double offset = std::isfinite(offsetSeconds) ? offsetSeconds * kRate : 0.0;
+    double offset = std::isfinite(offsetSeconds) ? offsetSeconds * v.clip->frequency() : 0.0;
     v.position = std::clamp(offset, 0.0, static_cast<double>(v.clip->frames()));
     // A new voice starts at its level; only later changes glide.
     v.gainLeft = params.gainLeft;
@@ -69,7 +69,7 @@ void Mixer::Seek(VoiceId id, double seconds) {
     std::lock_guard lock(mutex_);
     if (Voice* v = Find(id); v && !v->finished) {
         double frames = static_cast<double>(v->clip->frames());
-        double p = std::isfinite(seconds) ? seconds * kRate : 0.0;
+        double p = std::isfinite(seconds) ? seconds * v->clip->frequency() : 0.0;
         v->position = v->params.loop ? std::fmod(std::max(0.0, p), frames) : std::clamp(p, 0.0, frames);
     }
 }
@@ -100,7 +100,7 @@ VoiceState Mixer::State(VoiceId id) const {
 double Mixer::Position(VoiceId id) const {
     std::lock_guard lock(mutex_);
     const Voice* v = Find(id);
-    return v && !v->finished ? v->position / kRate : 0.0;
+    return v && !v->finished ? v->position / v->clip->frequency() : 0.0;
 }
 
 void Mixer::Collect() {
@@ -155,9 +155,10 @@ void Mixer::Render(float* out, int frames) {
 void Mixer::Mix(Voice& v, float* out, int first, int frames) {
     const AudioClip& clip = *v.clip;
     const int64_t n = clip.frames();
-    const float* s = clip.samples().data();
-    const bool stereo = clip.channels() == 2;
-    const double step = Step(v.params.pitch);
+    const int16_t* s = clip.pcm().data();
+    const int channels = clip.channels();
+    // Position counts the clip's own frames; one output frame moves it by the pitch at the clip's rate.
+    const double step = Step(v.params.pitch) * clip.frequency() / kRate;
     const float targetLeft = v.params.gainLeft, targetRight = v.params.gainRight;
     if (step == 0.0) {
         // Held in silence; the level still settles so a later resume does not jump.
@@ -166,23 +167,41 @@ void Mixer::Mix(Voice& v, float* out, int first, int frames) {
         return;
     }
     const bool loop = v.params.loop;
+    // Neighbours wrap round a loop and repeat the end sample of a one-shot.
+    auto frameAt = [n, loop](int64_t k) {
+        if (k < 0) return loop ? k + n : 0;
+        if (k >= n) return loop ? k - n : n - 1;
+        return k;
+    };
+    constexpr float kScale = 1.0f / 32768.0f;
     for (int i = first; i < frames; ++i) {
         if (v.position >= static_cast<double>(n)) {
             if (!loop) break;
             v.position = std::fmod(v.position, static_cast<double>(n));
         }
         const int64_t k = static_cast<int64_t>(v.position);
-        const int64_t next = k + 1 < n ? k + 1 : (loop ? 0 : k);
         const float t = static_cast<float>(v.position - static_cast<double>(k));
         v.gainLeft = Glide(v.gainLeft, targetLeft);
         v.gainRight = Glide(v.gainRight, targetRight);
-        float left, right;
-        if (stereo) {
-            left = s[2 * k] + (s[2 * next] - s[2 * k]) * t;
-            right = s[2 * k + 1] + (s[2 * next + 1] - s[2 * k + 1]) * t;
+        float side[2];
+        if (t == 0.0f) {
+            for (int c = 0; c < channels; ++c)
+                side[c] = s[k * channels + c] * kScale;
         } else {
-            left = right = s[k] + (s[next] - s[k]) * t;
+            // Catmull-Rom through the four samples around the position: smooth enough to lift the
+            // 22.05 kHz files we ship to the output rate, and cheap.
+            const int64_t k0 = frameAt(k - 1) * channels, k1 = k * channels, k2 = frameAt(k + 1) * channels,
+                          k3 = frameAt(k + 2) * channels;
+            for (int c = 0; c < channels; ++c) {
+                const float p0 = s[k0 + c] * kScale, p1 = s[k1 + c] * kScale, p2 = s[k2 + c] * kScale,
+                            p3 = s[k3 + c] * kScale;
+                const float a = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+                const float b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+                const float d = -0.5f * p0 + 0.5f * p2;
+                side[c] = ((a * t + b) * t + d) * t + p1;
+            }
         }
+        const float left = side[0], right = channels == 2 ? side[1] : side[0];
         out[2 * i] += left * v.gainLeft;
         out[2 * i + 1] += right * v.gainRight;
         v.position += step;

@@ -21,7 +21,8 @@ struct VoiceParams {
     bool paused = false;
 };
 
-// Our software mixer: clips play as voices, summed into float stereo at the clips' rate. The main
+// Our software mixer: clips play as voices, each resampled from its own rate and summed into float
+// stereo at the output rate. The main
 // thread starts, changes and stops voices; the output (device callback or the silent backend)
 // calls Render. One lock guards the voice list; nothing in Render allocates or frees.
 class Mixer {
@@ -76,7 +77,7 @@ private:
         std::shared_ptr<const AudioClip> clip;
         VoiceParams params;
         int64_t startSample = 0;
-        double position = 0.0;                   // frames into the clip
+        double position = 0.0;                   // frames into the clip, at its rate
         float gainLeft = 0.0f, gainRight = 0.0f; // as applied to the last frame mixed
         bool started = false;
         bool finished = false;

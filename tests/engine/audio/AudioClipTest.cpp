@@ -37,7 +37,7 @@ std::shared_ptr<AudioClip> DecodeOk(const std::vector<uint8_t>& bytes) {
 
 float Peak(const AudioClip& clip) {
     float p = 0.0f;
-    for (float s : clip.samples())
+    for (float s : Samples(clip))
         p = std::max(p, std::abs(s));
     return p;
 }
@@ -67,28 +67,38 @@ TEST_P(WavEncodings, DecodeToTheSameSamples) {
     EXPECT_EQ(clip->frequency(), AudioClip::kMixerRate);
     EXPECT_FLOAT_EQ(clip->length(), 0.01f);
     for (size_t i = 0; i < stereo.size(); ++i)
-        ASSERT_NEAR(clip->samples()[i], stereo[i], c.tolerance) << c.name;
+        ASSERT_NEAR(Samples(*clip)[i], stereo[i], c.tolerance) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WavEncodings,
                          ::testing::Values(WavCase{"pcm8", 8, 1, 2.0f / 128},
                                            WavCase{"pcm16", 16, 1, 2.0f / 32768},
-                                           WavCase{"pcm24", 24, 1, 1e-6f}, WavCase{"float32", 32, 3, 0.0f}),
+                                           WavCase{"pcm24", 24, 1, 1.0f / 32768},
+                                           WavCase{"float32", 32, 3, 1.0f / 32768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AudioClip, OtherRatesAreResampledKeepingLengthAndPitch) {
+TEST(AudioClip, OtherRatesKeepTheirRateAndPlayAtTheirPitch) {
     const int rate = 22050;
     std::vector<float> s(static_cast<size_t>(rate / 2));
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * i / rate));
     auto clip = DecodeOk(Wav(s, 1, rate));
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->frequency(), AudioClip::kMixerRate);
-    EXPECT_EQ(clip->frames(), AudioClip::kMixerRate / 2);
+    EXPECT_EQ(clip->frequency(), rate);
+    EXPECT_EQ(clip->frames(), rate / 2);
     EXPECT_NEAR(clip->length(), 0.5f, 1e-4f);
-    // 1 kHz for half a second: 1000 zero crossings.
-    EXPECT_NEAR(ZeroCrossings(clip->samples(), 1, 0), 1000, 2);
-    EXPECT_NEAR(Peak(*clip), 0.5f, 0.01f);
+
+    // Mixed at the output rate: still 1 kHz for half a second, 1000 zero crossings, as loud.
+    Mixer mixer;
+    auto id = mixer.Start(clip, {});
+    auto out = Render(mixer, Mixer::kRate / 2 + 64);
+    EXPECT_EQ(mixer.State(id), VoiceState::None);
+    EXPECT_NEAR(SoundingFrames(out), Mixer::kRate / 2, 3);
+    EXPECT_NEAR(ZeroCrossings(out, 2, 0), 1000, 2);
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
 }
 
 TEST(AudioClip, ExtensibleWavIsReadByItsSubFormat) {
@@ -107,7 +117,7 @@ TEST(AudioClip, ExtensibleWavIsReadByItsSubFormat) {
     auto clip = DecodeOk(out);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->frames(), 3);
-    EXPECT_NEAR(clip->samples()[1], -0.5f, 1e-4f);
+    EXPECT_NEAR(clip->Sample(1), -0.5f, 1e-4f);
 }
 
 TEST(AudioClip, OggVorbisMonoAndStereo) {
@@ -117,14 +127,14 @@ TEST(AudioClip, OggVorbisMonoAndStereo) {
     EXPECT_EQ(mono->channels(), 1);
     EXPECT_NEAR(mono->length(), 0.25f, 0.005f);
     EXPECT_NEAR(Peak(*mono), 0.5f, 0.1f);
-    EXPECT_NEAR(ZeroCrossings(mono->samples(), 1, 0), 2 * 440 * 0.25, 6);
+    EXPECT_NEAR(ZeroCrossings(Samples(*mono), 1, 0), 2 * 440 * 0.25, 6);
 
     auto stereo = AudioClip::LoadFile(DataPath("tone_stereo.ogg"), error);
     ASSERT_TRUE(stereo) << error;
     EXPECT_EQ(stereo->channels(), 2);
     EXPECT_NEAR(stereo->length(), 0.2f, 0.005f);
-    EXPECT_NEAR(ZeroCrossings(stereo->samples(), 2, 0), 2 * 440 * 0.2, 6);
-    EXPECT_NEAR(ZeroCrossings(stereo->samples(), 2, 1), 2 * 880 * 0.2, 8);
+    EXPECT_NEAR(ZeroCrossings(Samples(*stereo), 2, 0), 2 * 440 * 0.2, 6);
+    EXPECT_NEAR(ZeroCrossings(Samples(*stereo), 2, 1), 2 * 880 * 0.2, 8);
 }
 
 struct BadCase {
@@ -187,7 +197,7 @@ TEST(AudioClip, RandomDamageNeverCrashes) {
             std::string error;
             auto clip = AudioClip::Decode(bytes, "damaged", error);
             if (clip) {
-                for (float s : clip->samples())
+                for (float s : Samples(*clip))
                     ASSERT_TRUE(std::isfinite(s));
             } else {
                 EXPECT_FALSE(error.empty()) << round << " size " << bytes.size();
@@ -272,7 +282,7 @@ TEST(ShippedSounds, AllDecodeAndTheLoopsAreSeamless) {
         if (entry.path().stem().string().ends_with("_loop")) {
             // Wrapping from the last sample to the first must be no bigger a step than the sound
             // takes anywhere else, or the loop clicks.
-            const auto& s = clip->samples();
+            const auto s = Samples(*clip);
             float largest = 0.0f;
             for (size_t i = 1; i < s.size(); ++i)
                 largest = std::max(largest, std::abs(s[i] - s[i - 1]));

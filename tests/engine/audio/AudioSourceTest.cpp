@@ -162,7 +162,7 @@ TEST_F(Sources, VolumeAndMuteReachTheMix) {
     AudioSource* s = MakeSource(Constant(96000, 1.0f));
     s->volume = 0.5f;
     engine.RunFrames(3, kFrame);
-    EXPECT_FLOAT_EQ(heard.back(), 0.5f);
+    EXPECT_FLOAT_EQ(heard.back(), 0.5f * kFullScale);
     s->mute = true;
     engine.RunFrames(2, kFrame);
     const float before = s->time();
@@ -242,7 +242,7 @@ TEST_F(Sources, OneShotVolumeScaleApplies) {
     s->volume = 0.5f;
     s->PlayOneShot(Constant(4800, 1.0f), 0.5f);
     engine.RunFrames(1, kFrame);
-    EXPECT_FLOAT_EQ(heard[0], 0.25f);
+    EXPECT_FLOAT_EQ(heard[0], 0.25f * kFullScale);
 }
 
 TEST_F(Sources, PlayClipAtPointRemovesItsObjectWhenDone) {
@@ -295,10 +295,10 @@ TEST_F(Sources, PositionedSoundFadesWithDistanceAsItMoves) {
     s->maxDistance = 11;
     s->Play();
     engine.RunFrames(2, kFrame);
-    EXPECT_FLOAT_EQ(heard.back(), 1.0f);
+    EXPECT_FLOAT_EQ(heard.back(), kFullScale);
     s->transform().SetPosition({0, 0, 6});
     engine.RunFrames(2, kFrame);
-    EXPECT_FLOAT_EQ(heard.back(), 0.5f);
+    EXPECT_FLOAT_EQ(heard.back(), 0.5f * kFullScale);
 }
 
 TEST_F(Sources, MostRecentlyEnabledListenerWinsWithAWarning) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace engine;
 using namespace audiotest;
@@ -43,7 +44,7 @@ TEST_P(MixerGain, ScalesEachSideOfASine) {
     mixer.Start(clip, Gains(c.left, c.right));
     auto out = Render(mixer, 2000);
     for (int i = 0; i < 2000; ++i) {
-        float s = clip->samples()[static_cast<size_t>(i)];
+        float s = clip->Sample(i);
         ASSERT_NEAR(out[2 * i], s * c.left, 1e-6f) << "frame " << i;
         ASSERT_NEAR(out[2 * i + 1], s * c.right, 1e-6f) << "frame " << i;
     }
@@ -71,7 +72,7 @@ TEST(Mixer, StereoClipKeepsItsSides) {
     Mixer mixer;
     mixer.Start(AudioClip::FromSamples(s, 2, AudioClip::kMixerRate), Gains(0.5f, 1.0f));
     auto out = Render(mixer, 100);
-    EXPECT_FLOAT_EQ(out[10], 0.5f);
+    EXPECT_FLOAT_EQ(out[10], 0.5f * kFullScale);
     EXPECT_FLOAT_EQ(out[11], -0.5f);
     EXPECT_EQ(SoundingFrames(out), 100);
 }
@@ -107,7 +108,7 @@ TEST(Mixer, PitchResamplesTheWaveform) {
     mixer.Start(clip, WithPitch(2.0f));
     auto out = Render(mixer, 500);
     for (int i = 0; i < 500; ++i)
-        ASSERT_FLOAT_EQ(out[2 * i], clip->samples()[static_cast<size_t>(2 * i)]);
+        ASSERT_FLOAT_EQ(out[2 * i], clip->Sample(2 * i));
 }
 
 TEST(Mixer, PitchZeroHoldsThePositionInSilence) {
@@ -122,7 +123,7 @@ TEST(Mixer, PitchZeroHoldsThePositionInSilence) {
     EXPECT_DOUBLE_EQ(mixer.Position(id), 100.0 / Mixer::kRate);
     mixer.Set(id, WithPitch(1.0f));
     auto resumed = Render(mixer, 10);
-    EXPECT_FLOAT_EQ(resumed[0], clip->samples()[100]);
+    EXPECT_FLOAT_EQ(resumed[0], clip->Sample(100));
 }
 
 TEST(Mixer, NegativeOrNanPitchIsSilentNotBroken) {
@@ -141,7 +142,7 @@ TEST(Mixer, LoopingWrapsSeamlesslyAndNeverEnds) {
     auto id = mixer.Start(clip, WithPitch(1.0f, true));
     auto out = Render(mixer, 1050);
     for (int i = 0; i < 1050; ++i)
-        ASSERT_FLOAT_EQ(out[2 * i], clip->samples()[static_cast<size_t>(i % 100)]);
+        ASSERT_FLOAT_EQ(out[2 * i], clip->Sample(i % 100));
     EXPECT_EQ(mixer.State(id), VoiceState::Playing);
     EXPECT_NEAR(mixer.Position(id), 50.0 / Mixer::kRate, 1e-9);
 
@@ -162,7 +163,7 @@ TEST(Mixer, MuteKeepsThePlayPositionMoving) {
     mixer.Set(id, Gains(1, 1));
     auto audible = Render(mixer, 600);
     // Back in from where the clip has got to, not from its start.
-    EXPECT_FLOAT_EQ(audible[2 * 599], clip->samples()[899]);
+    EXPECT_FLOAT_EQ(audible[2 * 599], clip->Sample(899));
 }
 
 TEST(Mixer, GainChangesGlideInsteadOfJumping) {
@@ -175,7 +176,7 @@ TEST(Mixer, GainChangesGlideInsteadOfJumping) {
     for (int i = 1; i < 1000; ++i)
         largest = std::max(largest, std::abs(out[2 * i] - out[2 * (i - 1)]));
     EXPECT_LE(largest, 1.0f / Mixer::kGlideFrames + 1e-6f);
-    EXPECT_FLOAT_EQ(out[2 * (Mixer::kGlideFrames + 10)], 1.0f);
+    EXPECT_FLOAT_EQ(out[2 * (Mixer::kGlideFrames + 10)], kFullScale);
 }
 
 class MixerSchedule : public ::testing::TestWithParam<int64_t> {};
@@ -227,7 +228,7 @@ TEST(Mixer, ClockCountsMixedFramesAndStandsStillWhileSuspended) {
 
     mixer.SetSuspended(false);
     auto resumed = Render(mixer, 10);
-    EXPECT_FLOAT_EQ(resumed[0], clip->samples()[4800]);
+    EXPECT_FLOAT_EQ(resumed[0], clip->Sample(4800));
     EXPECT_EQ(mixer.SamplesMixed(), 4810);
 }
 
@@ -242,16 +243,16 @@ TEST(Mixer, PausedVoiceHoldsItsPlace) {
     EXPECT_EQ(mixer.State(id), VoiceState::Paused);
     EXPECT_EQ(SoundingFrames(Render(mixer, 500)), 0);
     mixer.Set(id, Gains(1, 1));
-    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->samples()[200]);
+    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->Sample(200));
 }
 
 TEST(Mixer, StartOffsetAndSeek) {
     auto clip = Ramp(1000);
     Mixer mixer;
     auto id = mixer.Start(clip, Gains(1, 1), -1, 500.0 / Mixer::kRate);
-    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->samples()[500]);
+    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->Sample(500));
     mixer.Seek(id, 100.0 / Mixer::kRate);
-    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->samples()[100]);
+    EXPECT_FLOAT_EQ(Render(mixer, 1)[0], clip->Sample(100));
     mixer.Seek(id, 1e9);
     Render(mixer, 1);
     EXPECT_EQ(mixer.State(id), VoiceState::None);
@@ -298,4 +299,21 @@ TEST(Mixer, AtTheVoiceLimitTheOldestOneShotMakesRoom) {
     for (size_t i = 0; i < Mixer::kMaxVoices; ++i)
         loops.Start(clip, WithPitch(1.0f, true));
     EXPECT_EQ(loops.Start(clip, Gains(1, 1)), 0u);
+}
+
+TEST(Mixer, AClipAtAnotherRateLoopsWithoutAClick) {
+    // 50 whole cycles of 441 Hz at 22.05 kHz: the wrap must be as smooth as the rest of the wave,
+    // which needs the samples beyond the end taken from the start.
+    const int rate = 22050, frames = 2500;
+    std::vector<float> s(frames);
+    for (int i = 0; i < frames; ++i)
+        s[static_cast<size_t>(i)] =
+            0.8f * static_cast<float>(std::sin(2 * std::numbers::pi * 441.0 * i / rate));
+    Mixer mixer;
+    mixer.Start(AudioClip::FromSamples(s, 1, rate), WithPitch(1.0f, true));
+    auto out = Render(mixer, Mixer::kRate * frames / rate * 3);
+    // The steepest step of the sine at the output rate, with room for rounding.
+    const float steepest = 0.8f * static_cast<float>(2 * std::numbers::pi * 441.0 / Mixer::kRate) * 1.05f;
+    for (size_t i = 2; i < out.size(); i += 2)
+        ASSERT_LE(std::abs(out[i] - out[i - 2]), steepest) << "frame " << i / 2;
 }

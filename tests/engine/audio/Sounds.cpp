@@ -52,6 +52,14 @@ int64_t SoundingFrames(const std::vector<float>& stereo) {
     return n;
 }
 
+std::vector<float> Samples(const AudioClip& clip) {
+    std::vector<float> out;
+    out.reserve(clip.pcm().size());
+    for (int16_t s : clip.pcm())
+        out.push_back(s / 32768.0f);
+    return out;
+}
+
 int ZeroCrossings(const std::vector<float>& samples, int channels, int channel) {
     int n = 0;
     for (size_t i = static_cast<size_t>(channels + channel); i < samples.size();
