@@ -673,16 +673,26 @@ struct GlBackend::Impl {
         g.version = t->version();
         glBindTexture(GL_TEXTURE_2D, g.id);
         int w = std::max(1, t->width()), h = std::max(1, t->height());
+        const size_t bpp = static_cast<size_t>(t->bytesPerPixel());
         // Row 0 of an image is its top; GL's first row is the bottom, where v = 0 samples.
-        std::vector<uint8_t> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+        std::vector<uint8_t> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * bpp, 255);
         if (t->width() > 0 && t->height() > 0) {
-            size_t row = static_cast<size_t>(w) * 4;
+            size_t row = static_cast<size_t>(w) * bpp;
             for (int y = 0; y < h; ++y)
                 std::memcpy(&flipped[static_cast<size_t>(h - 1 - y) * row],
                             &t->pixels()[static_cast<size_t>(y) * row], row);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        if (t->alphaOnly()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
+            // Sampled as white with the mask in alpha, as an RGBA mask would be.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        }
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

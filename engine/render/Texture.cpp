@@ -1,8 +1,8 @@
 #include "engine/render/Texture.h"
-#include "engine/serialize/ContentFile.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/AssetFiles.h"
+#include "engine/serialize/ContentFile.h"
 #include "engine/serialize/ReadContext.h"
 
 #include <atomic>
@@ -29,6 +29,16 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const uint8_
     return t;
 }
 
+std::shared_ptr<Texture> Texture::AlphaOnly(int width, int height, std::string path) {
+    auto t = std::make_shared<Texture>();
+    t->width_ = width > 0 ? width : 0;
+    t->height_ = height > 0 ? height : 0;
+    t->alphaOnly_ = true;
+    t->pixels_.assign(static_cast<size_t>(t->width_) * static_cast<size_t>(t->height_), 0);
+    t->path = std::move(path);
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         error = "no image data";
@@ -45,7 +55,8 @@ std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std:
     return t;
 }
 
-std::shared_ptr<Texture> Texture::DecodeWithin(const uint8_t* bytes, size_t size, int maxSide, std::string& error) {
+std::shared_ptr<Texture> Texture::DecodeWithin(const uint8_t* bytes, size_t size, int maxSide,
+                                               std::string& error) {
     int w = 0, h = 0, channels = 0;
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX) ||
         !stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
@@ -85,13 +96,16 @@ std::shared_ptr<const Texture> Texture::White() {
 
 uint32_t Texture::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (alphaOnly_)
+        return 0xFFFFFF00u |
+               pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
     const uint8_t* p =
         &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-void Texture::Update(const uint8_t* rgba) {
-    if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
+void Texture::Update(const uint8_t* data) {
+    if (data) std::memcpy(pixels_.data(), data, pixels_.size());
     ++version_;
 }
 
@@ -100,7 +114,14 @@ bool Texture::SavePng(const std::string& file) const {
         Log::Error("cannot write ", file, ": the image is empty");
         return false;
     }
-    if (!stbi_write_png(file.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+    std::vector<uint8_t> expanded;
+    if (alphaOnly_) {
+        expanded.reserve(pixels_.size() * 4);
+        for (uint8_t a : pixels_)
+            expanded.insert(expanded.end(), {255, 255, 255, a});
+    }
+    const uint8_t* rgba = alphaOnly_ ? expanded.data() : pixels_.data();
+    if (!stbi_write_png(file.c_str(), width_, height_, 4, rgba, width_ * 4)) {
         Log::Error("cannot write ", file);
         return false;
     }

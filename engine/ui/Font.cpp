@@ -24,16 +24,6 @@ namespace engine {
 namespace {
 constexpr int kLargestAtlasHeight = 4096;
 constexpr int kPadding = 1;
-
-// White with no coverage from byte `from` on: glyphs only write alpha.
-void ClearToWhite(Texture& t, size_t from) {
-    uint8_t* px = t.MutablePixels();
-    const size_t bytes = t.pixels().size();
-    for (size_t i = from; i + 3 < bytes; i += 4) {
-        px[i] = px[i + 1] = px[i + 2] = 255;
-        px[i + 3] = 0;
-    }
-}
 } // namespace
 
 struct Font::Info {
@@ -129,8 +119,7 @@ Font::Atlas& Font::AtlasFor(int pixelSize) {
         slot->pixelSize = pixelSize;
         slot->width = pixelSize <= 64 ? 512 : 1024;
         slot->height = 256;
-        slot->texture = Texture::FromPixels(slot->width, slot->height, nullptr, path + "#" + std::to_string(pixelSize));
-        ClearToWhite(*slot->texture, 0);
+        slot->texture = Texture::AlphaOnly(slot->width, slot->height, path + "#" + std::to_string(pixelSize));
         // Glyphs are drawn at the size they were made for: a mip chain would only cost memory.
         slot->texture->mipmaps = false;
     }
@@ -142,9 +131,8 @@ bool Font::Grow(Atlas& a) {
     // Quads already emitted this frame keep the old texture: give it what it should show first.
     if (a.dirty) a.texture->Update(nullptr);
     const size_t oldBytes = a.texture->pixels().size();
-    auto grown = Texture::FromPixels(a.width, a.height * 2, nullptr, a.texture->path);
+    auto grown = Texture::AlphaOnly(a.width, a.height * 2, a.texture->path);
     std::memcpy(grown->MutablePixels(), a.texture->pixels().data(), oldBytes);
-    ClearToWhite(*grown, oldBytes);
     grown->mipmaps = false;
     a.height *= 2;
     a.texture = std::move(grown);
@@ -191,12 +179,10 @@ Font::GlyphImage Font::Glyph(uint32_t codepoint, int pixelSize) {
                 stbtt_MakeCodepointBitmap(&info_->font, coverage.data(), s.w, s.h, s.w, scale, scale,
                                           static_cast<int>(codepoint));
                 for (int y = 0; y < s.h; ++y)
-                    for (int x = 0; x < s.w; ++x)
-                        px[(static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) +
-                                static_cast<size_t>(s.x + x)) *
-                                   4 +
-                               3] = coverage[static_cast<size_t>(y) * static_cast<size_t>(s.w) +
-                                             static_cast<size_t>(x)];
+                    std::memcpy(px + static_cast<size_t>(s.y + y) * static_cast<size_t>(a.width) +
+                                    static_cast<size_t>(s.x),
+                                coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(s.w),
+                                static_cast<size_t>(s.w));
                 a.dirty = true;
             }
         }

@@ -272,7 +272,8 @@ TEST_P(Rendering, DebugLinesDrawOverTheScene) {
     auto lineNear = [&](const Texture& image, Vector3 world) {
         auto [x, y] = px(world);
         for (int dy = -2; dy <= 2; ++dy)
-            if (test::ColorDistance(image.PixelAt(x, y + dy), test::Pack(Color(0.9f, 0, 0.9f))) <= 3) return true;
+            if (test::ColorDistance(image.PixelAt(x, y + dy), test::Pack(Color(0.9f, 0, 0.9f))) <= 3)
+                return true;
         return false;
     };
 
@@ -316,6 +317,31 @@ TEST_P(Rendering, CamerasStackAndClipRectanglesCut) {
     ExpectColor(*image, 120, 75, Color(0.9f, 0.9f, 0), 1, "the quad cut at the clip's edge");
 }
 
+TEST_P(Rendering, AlphaOnlyMaskTintsTheQuadByItsCoverage) {
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color(0, 0, 0.9f);
+    // Left column uncovered, middle half covered, right column covered: a glyph atlas's layout.
+    auto mask = Texture::AlphaOnly(3, 1);
+    const uint8_t coverage[3] = {0, 128, 255};
+    mask->Update(coverage);
+    mask->mipmaps = false;
+    mask->repeat = false;
+    layers.push_back(Draw2D::AddLayer(0, [mask] {
+        Quad2D q;
+        q.rect = Rect(0, 0, 300, 60);
+        q.color = Color(1, 0, 0, 1);
+        q.texture = mask;
+        q.alphaOnly = true;
+        Draw2D::Submit(q);
+    }));
+    auto image = Shoot();
+    ASSERT_TRUE(image);
+    ExpectColor(*image, 50, 30, Color(0, 0, 0.9f), 3, "no coverage");
+    ExpectColor(*image, 150, 30, Color(0.5f, 0, 0.45f), 4, "half coverage");
+    ExpectColor(*image, 250, 30, Color(1, 0, 0), 3, "full coverage");
+}
+
 // The sun's shadow: the ground beyond a box (seen from the sun) is darker than the ground before it,
 // at both qualities; with shadows off the two sides match.
 TEST_P(Rendering, SunShadowFallsOnTheFarSideOfABox) {
@@ -323,7 +349,8 @@ TEST_P(Rendering, SunShadowFallsOnTheFarSideOfABox) {
         ShadowQuality quality;
         bool shadowed;
     };
-    for (Case c : {Case{ShadowQuality::High, true}, Case{ShadowQuality::Low, true}, Case{ShadowQuality::Off, false}}) {
+    for (Case c :
+         {Case{ShadowQuality::High, true}, Case{ShadowQuality::Low, true}, Case{ShadowQuality::Off, false}}) {
         SCOPED_TRACE(static_cast<int>(c.quality));
         Clear();
         RenderSystem::Get().SetShadowQuality(c.quality);
@@ -393,7 +420,11 @@ TEST_P(Rendering, SrgbOutputOfMidGreyAndHalfLight) {
     };
     Case cases[] = {
         {"unlit mid-grey",
-         [] { Add(PrimitiveType::Box, Color(0.5f, 0.5f, 0.5f), {0, 0, 0}, {4, 4, 0.1f})->sharedMaterial()->unlit = true; },
+         [] {
+             Add(PrimitiveType::Box, Color(0.5f, 0.5f, 0.5f), {0, 0, 0}, {4, 4, 0.1f})
+                 ->sharedMaterial()
+                 ->unlit = true;
+         },
          128},
         {"white under a sun of half intensity",
          [] {
@@ -405,7 +436,8 @@ TEST_P(Rendering, SrgbOutputOfMidGreyAndHalfLight) {
          188},
         {"half-transparent black over unlit white",
          [] {
-             Add(PrimitiveType::Box, Color::White(), {0, 0, 0.5f}, {4, 4, 0.1f})->sharedMaterial()->unlit = true;
+             Add(PrimitiveType::Box, Color::White(), {0, 0, 0.5f}, {4, 4, 0.1f})->sharedMaterial()->unlit =
+                 true;
              auto* glass = Add(PrimitiveType::Box, Color(0, 0, 0, 0.5f), {0, 0, 0}, {4, 4, 0.1f});
              glass->sharedMaterial()->blend = BlendMode::Transparent;
              glass->sharedMaterial()->unlit = true;

@@ -126,10 +126,7 @@ TEST_F(Texts, DrawsGlyphsFromTheAtlasAtTheirScreenSize) {
     int covered = 0;
     for (int y = static_cast<int>(zero.uv.y * static_cast<float>(atlas.height()));
          y < static_cast<int>(zero.uv.yMax() * static_cast<float>(atlas.height())); ++y)
-        covered += atlas.pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.width()) +
-                                   static_cast<size_t>(cx)) *
-                                      4 +
-                                  3] > 128;
+        covered += (atlas.PixelAt(cx, y) & 0xFF) > 128;
     EXPECT_GT(covered, 2);
 
     SetScreen(2560, 1440);
