@@ -14,7 +14,7 @@ fi
 if [ "${1:-game}" = bench ]; then
     # tools/run-benchmarks.py: the benchmarks and the plot of their results
     packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libgl1-mesa-dri libegl-mesa0 python3
-               python3-matplotlib)
+               python3-matplotlib xvfb xauth time)
 fi
 
 missing=()

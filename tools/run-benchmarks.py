@@ -8,7 +8,10 @@ ours and raw run side by side in one benchmark and are timed in turn, a physics 
 frame at a time with the order swapped each turn (on the thread's CPU clock), and each benchmark is
 repeated: the table gives the minimum and the median of the repetitions.
 
-Usage: tools/run-benchmarks.py [--quick] [--no-build] [--jobs N]
+Peak resident memory is measured too (a window under Xvfb at 1280 x 720, and headless), beside what
+the machine's OpenGL takes for a bare window and for one shaded triangle (bench/render/gl_floor).
+
+Usage: tools/run-benchmarks.py [--quick] [--no-build] [--jobs N] [--memory-only]
 (tools/deps.sh bench installs what it needs.)
 """
 
@@ -61,6 +64,41 @@ def run(program, pattern, repetitions):
     return runs, before, after
 
 
+MEMORY_TITLE = "## peak resident memory"
+
+
+def peak_kb(command, window):
+    """Peak resident set of one run, from GNU time; under a fresh Xvfb when it needs a window."""
+    wrap = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24"] if window else []
+    out = subprocess.run(wrap + ["/usr/bin/time", "-f", "peak %M"] + command, cwd=ROOT, capture_output=True,
+                         text=True)
+    peaks = [line for line in out.stderr.splitlines() if line.startswith("peak ")]
+    return int(peaks[-1].split()[1]) if peaks else None
+
+
+def memory(repetitions):
+    prefs = Path("/tmp/convoy-bench-memory")
+    game = [str(BUILD / "app/convoy"), "--prefs", str(prefs)]
+    cases = [
+        ("the driver alone: window that only clears", [str(BUILD / "bench/render/gl_floor"), "clear"], True),
+        ("the driver alone: one shaded full-screen triangle", [str(BUILD / "bench/render/gl_floor"), "triangle"], True),
+        ("game headless, gameplay scene (6), 10 s", game + ["--headless", "--scene", "6", "--seconds", "10"], False),
+        ("game window, main menu (0), 10 s", game + ["--scene", "0", "--seconds", "10"], True),
+        ("game window, gameplay scene (6), 20 s", game + ["--scene", "6", "--seconds", "20"], True),
+    ]
+    before = load()
+    rows = []
+    for what, command, window in cases:
+        peaks = [p for p in (peak_kb(command, window) for _ in range(repetitions)) if p]
+        if peaks:
+            rows.append("| %s | %s | %d |" % (what, fmt(stats([p / 1024.0 for p in peaks]), " MB"), len(peaks)))
+        print("memory: %s %s" % (what, peaks), file=sys.stderr)
+    return [MEMORY_TITLE + " (load %s -> %s)" % (before, load()), "",
+            "Mesa's llvmpipe draws on the CPU here, so GL buffers, render targets and the shader compiler "
+            "(LLVM) are in the process's own memory.", "",
+            "| run | peak resident | runs |", "|---|---|---|"] + rows + [""]
+
+
 def size_of(name):
     # BM_Name/1000/1/manual_time -> (BM_Name, [1000, 1])
     parts = [p for p in name.split("/") if p not in ("manual_time", "real_time")]
@@ -80,9 +118,20 @@ def main():
     ap.add_argument("--quick", action="store_true", help="fewer repetitions, for a look")
     ap.add_argument("--no-build", action="store_true")
     ap.add_argument("--jobs", type=int, default=6)
+    ap.add_argument("--memory-only", action="store_true",
+                    help="measure only the peak memory and replace that section of docs/benchmarks.md")
     args = ap.parse_args()
     if not args.no_build:
         build(args.jobs)
+    if args.memory_only:
+        old = (DOCS / "benchmarks.md").read_text().split("\n")
+        start = next((i for i, line in enumerate(old) if line.startswith(MEMORY_TITLE)), len(old))
+        end = next((i for i in range(start + 1, len(old)) if old[i].startswith("## ")), len(old))
+        section = memory(2 if args.quick else 3)
+        head = "\n".join(old[:start]).rstrip("\n") + "\n\n"
+        (DOCS / "benchmarks.md").write_text(head + "\n".join(section + old[end:]).rstrip("\n") + "\n")
+        print("wrote the memory section of docs/benchmarks.md", file=sys.stderr)
+        return
 
     paired = defaultdict(dict)   # title -> size -> {ours, raw, ratio}
     plain = defaultdict(dict)    # benchmark -> size -> (min, median, unit)
@@ -121,6 +170,7 @@ def main():
         else:
             lines += ["| benchmark | size | time | notes | runs |", "|---|---|---|---|---|"]
         lines += table + [""]
+    lines += memory(2 if args.quick else 3)
 
     (DOCS / "benchmarks.md").write_text("\n".join(lines) + "\n")
     plot(paired, plain)
