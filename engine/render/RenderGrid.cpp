@@ -133,13 +133,19 @@ int RenderGrid::Collect(RenderCollector& out, LayerMask mask) {
             out.AddMesh(*m.mesh, 0, *m.material, Matrix4x4::Identity(), Color::White(), false, &m.hint);
             if (!m.mesh->released()) drawnMerged_.push_back(m.mesh.get());
         }
-        for (uint32_t i : cell.single) {
-            Entry& e = cell.entries[i];
+        auto add = [&](Entry& e) {
             ++tested;
-            if (!mask.Contains(e.layer) || (!whole && !out.IsVisible(e.draw.bounds, crossed))) continue;
+            if (!mask.Contains(e.layer) || (!whole && !out.IsVisible(e.draw.bounds, crossed))) return;
             out.AddMesh(*e.draw.mesh, e.draw.submesh, *e.draw.material, e.draw.model, Color::White(), false,
                         &e.hint);
-        }
+        };
+        // Most cells merge nothing: their entries are walked straight through.
+        if (cell.merged.empty())
+            for (Entry& e : cell.entries)
+                add(e);
+        else
+            for (uint32_t i : cell.single)
+                add(cell.entries[i]);
     }
     return tested;
 }
@@ -311,6 +317,15 @@ void RenderGrid::Merge(Cell& cell, const Plan& plan) {
         auto mesh = std::make_shared<Mesh>();
         mesh->name = "merged";
         mesh->resident = true;
+        // Sized up front: a vector grown by doubling would hold up to twice the vertices.
+        size_t indices = 0, vertices = 0;
+        for (uint32_t i : members) {
+            const StillDraw& d = cell.entries[i].draw;
+            indices += d.mesh->GetSubMesh(d.submesh).indexCount;
+            vertices += std::min<size_t>(d.mesh->vertices.size(), d.mesh->GetSubMesh(d.submesh).indexCount);
+        }
+        mesh->indices.reserve(indices);
+        mesh->vertices.reserve(vertices);
         Bounds bounds = cell.entries[members.front()].draw.bounds;
         for (uint32_t i : members) {
             AppendWorld(cell.entries[i].draw, *mesh, remap);

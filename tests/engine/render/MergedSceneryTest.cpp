@@ -54,6 +54,15 @@ protected:
         return out;
     }
     static int Triangles() { return RenderSystem::Get().stats().triangles; }
+    // A mesh of its own with a primitive's triangles.
+    static std::shared_ptr<Mesh> CopyOf(PrimitiveType type) {
+        const Mesh& src = *Primitives::Get(type);
+        auto mesh = std::make_shared<Mesh>();
+        mesh->vertices = src.vertices;
+        mesh->indices = src.indices;
+        mesh->MarkChanged();
+        return mesh;
+    }
 
     Engine engine;
     Camera* camera = nullptr;
@@ -119,7 +128,7 @@ TEST_F(MergedScenery, ARendererThatMovesLeavesAndTheCellDrawsOneByOneUntilItSett
 }
 
 TEST_F(MergedScenery, AMeshEditedInPlaceLeavesTheMergedMesh) {
-    auto own = std::make_shared<Mesh>(*Primitives::Get(PrimitiveType::Box));
+    auto own = CopyOf(PrimitiveType::Box);
     Add(own, {2, 0, 5}, red);
     Add(PrimitiveType::Sphere, {4, 0, 5}, red);
     Settle();
@@ -211,7 +220,7 @@ TEST_F(MergedScenery, AMaterialSpreadOverMoreCellsThanItHasMeshesStaysInstanced)
 }
 
 TEST_F(MergedScenery, MergedVerticesAreWhereTheModelMatrixPutsThemWithNormalsTurnedAlike) {
-    auto painted = std::make_shared<Mesh>(*Primitives::Get(PrimitiveType::Box));
+    auto painted = CopyOf(PrimitiveType::Box);
     for (size_t i = 0; i < painted->vertices.size(); ++i)
         painted->vertices[i].color = Color(0.1f * static_cast<float>(i % 10), 0.5f, 1, 1);
     MeshRenderer* box = Add(painted, {3, 1, 6}, red);
