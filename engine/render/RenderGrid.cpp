@@ -130,8 +130,25 @@ int RenderGrid::Collect(RenderCollector& out, LayerMask mask) {
         for (Merged& m : cell.merged) {
             ++tested;
             if (!mask.Contains(m.layer) || (!whole && !out.IsVisible(m.bounds, crossed))) continue;
-            out.AddMesh(*m.mesh, 0, *m.material, Matrix4x4::Identity(), Color::White(), false, &m.hint);
             if (!m.mesh->released()) drawnMerged_.push_back(m.mesh.get());
+            if (whole || out.Classify(m.bounds) == RenderCollector::Sight::Inside) {
+                out.AddMesh(*m.mesh, Merged::Run(0, 3), *m.material, Matrix4x4::Identity(), Color::White(), false,
+                            &m.hint);
+                continue;
+            }
+            // Runs of quarters in view, stepping over empty ones.
+            int start = -1, end = -1;
+            for (int q = 0; q <= 4; ++q) {
+                const bool filled = q < 4 && (m.filled >> q & 1u);
+                const bool seen = filled && out.IsVisible(m.quarters[static_cast<size_t>(q)], crossed);
+                if (seen) {
+                    if (start < 0) start = q;
+                    end = q;
+                } else if ((filled || q == 4) && start >= 0) {
+                    out.AddMesh(*m.mesh, Merged::Run(start, end), *m.material, Matrix4x4::Identity());
+                    start = -1;
+                }
+            }
         }
         auto add = [&](Entry& e) {
             ++tested;
@@ -326,15 +343,33 @@ void RenderGrid::Merge(Cell& cell, const Plan& plan) {
         }
         mesh->indices.reserve(indices);
         mesh->vertices.reserve(vertices);
-        Bounds bounds = cell.entries[members.front()].draw.bounds;
-        for (uint32_t i : members) {
-            AppendWorld(cell.entries[i].draw, *mesh, remap);
-            bounds = Union(bounds, cell.entries[i].draw.bounds);
-            cell.entries[i].merged = true;
+        Merged merged{mesh, key.first, key.second, cell.entries[members.front()].draw.bounds, {}};
+        for (uint32_t i : members)
+            merged.bounds = Union(merged.bounds, cell.entries[i].draw.bounds);
+        const Vector3 mid = merged.bounds.center;
+        std::array<uint32_t, 5> first{};
+        for (size_t q = 0; q < 4; ++q) {
+            first[q] = static_cast<uint32_t>(mesh->indices.size());
+            for (uint32_t i : members) {
+                const Entry& e = cell.entries[i];
+                const size_t quarter = (e.draw.bounds.center.x >= mid.x ? 1u : 0u) + (e.draw.bounds.center.z >= mid.z ? 2u : 0u);
+                if (quarter != q) continue;
+                AppendWorld(e.draw, *mesh, remap);
+                Bounds& qb = merged.quarters[q];
+                qb = merged.filled >> q & 1u ? Union(qb, e.draw.bounds) : e.draw.bounds;
+                merged.filled |= 1u << q;
+            }
         }
-        mesh->submeshes = {{0, static_cast<uint32_t>(mesh->indices.size())}};
+        first[4] = static_cast<uint32_t>(mesh->indices.size());
+        mesh->submeshes.resize(10);
+        for (int a = 0; a < 4; ++a)
+            for (int b = a; b < 4; ++b)
+                mesh->submeshes[static_cast<size_t>(Merged::Run(a, b))] = {first[static_cast<size_t>(a)],
+                                                                          first[static_cast<size_t>(b) + 1] - first[static_cast<size_t>(a)]};
         mesh->MarkChanged();
-        cell.merged.push_back({std::move(mesh), key.first, key.second, bounds});
+        for (uint32_t i : members)
+            cell.entries[i].merged = true;
+        cell.merged.push_back(std::move(merged));
     }
     ListSingles(cell);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,12 +78,17 @@ private:
         int layer;
         bool merged = false;
     };
+    // Its triangles go quarter by quarter (split at the middle of its box in x and z); submesh
+    // Run(a, b) draws quarters a to b, so a view that sees part of it draws only those parts.
     struct Merged {
         std::shared_ptr<Mesh> mesh;
         const Material* material;
         int layer;
         Bounds bounds;
+        std::array<Bounds, 4> quarters;
+        unsigned filled = 0; // quarters that hold triangles
         uint32_t hint = UINT32_MAX;
+        static int Run(int a, int b) { return a * 4 - a * (a - 1) / 2 + (b - a); }
     };
     struct Cell {
         Bounds bounds;

@@ -200,6 +200,24 @@ TEST_F(MergedScenery, OnlyMergedMeshesInViewAreDrawnFromACellPartlyInView) {
     EXPECT_EQ(DrawsOf(Render(), blue.get()).size(), 1u);
 }
 
+TEST_F(MergedScenery, AMergedMeshPartlyInViewDrawsOnlyItsQuartersInView) {
+    Add(PrimitiveType::Box, {2, 0, 5}, red);
+    Add(PrimitiveType::Sphere, {30, 0, 5}, red); // off to the side of the view
+    Add(PrimitiveType::Cylinder, {2, 0, 28}, red);
+    Settle();
+    ASSERT_EQ(RenderSystem::Get().mergedMeshCount(), 1u);
+    EXPECT_EQ(DrawsOf(Render(), red.get()).size(), 2u) << "the box's quarter and the cylinder's";
+    const int box = Primitives::Get(PrimitiveType::Box)->triangleCount();
+    const int sphere = Primitives::Get(PrimitiveType::Sphere)->triangleCount();
+    const int cylinder = Primitives::Get(PrimitiveType::Cylinder)->triangleCount();
+    EXPECT_EQ(Triangles(), box + cylinder);
+
+    camera->transform().SetPosition({16, 30, -40});
+    camera->transform().LookAt({16, 0, 16});
+    EXPECT_EQ(DrawsOf(Render(), red.get()).size(), 1u) << "all of it in view: one draw";
+    EXPECT_EQ(Triangles(), box + sphere + cylinder);
+}
+
 TEST_F(MergedScenery, AMaterialSpreadOverMoreCellsThanItHasMeshesStaysInstanced) {
     // A box and a sphere in each of eight cells: two instanced draws against eight merged ones.
     for (int i = 0; i < 8; ++i) {
@@ -258,7 +276,6 @@ TEST_F(MergedScenery, MergedVerticesAreWhereTheModelMatrixPutsThemWithNormalsTur
         EXPECT_EQ(out.uv, src.uv);
         EXPECT_EQ(out.color, src.color);
     }
-    EXPECT_EQ(merged.subMeshCount(), 1);
 }
 
 // With OpenGL: the merged mesh lets go of its vertices once uploaded, and its GPU copy outlasts a
