@@ -249,9 +249,9 @@ std::map<GroupKey, std::vector<uint32_t>> Candidates(const std::vector<EntryT>& 
 } // namespace
 
 // Instanced, a material's meshes take one draw each however many cells hold them; merged, it takes
-// one draw for each cell in view. So a material is merged where it has more meshes than cells (the
-// town's materials each draw one mesh in many cells: merging them all gave five times the draws
-// and slower frames).
+// one draw for each cell in view. So a material is merged where it has more meshes than cells. (The
+// town's materials each draw one mesh in many cells: merging them all took 5.6 times the draws and
+// 60 MB more memory, each copy holding vertices that instances share.)
 struct RenderGrid::Plan {
     std::set<GroupKey> pays;
 };
