@@ -86,6 +86,7 @@ void Count(benchmark::State& state, const engine::FrameStats& s) {
     state.counters["triangles"] = s.triangles;
     state.counters["hud_quads"] = s.quads2D;
     state.counters["hud_draws"] = OverlayDraws();
+    state.counters["merged_meshes"] = static_cast<double>(engine::RenderSystem::Get().mergedMeshCount());
 }
 
 void BM_GameplayDrawLists(benchmark::State& state) {

@@ -14,6 +14,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace engine;
@@ -126,6 +128,51 @@ void BM_RenderList(benchmark::State& state) {
     state.counters["considered"] = rs.stats().renderersConsidered;
 }
 
+// Props of six different meshes, each district of four cells in a material of its own (kitbashed
+// scenery): where merging a cell's draws that share a material pays. First argument: GL (1) or the
+// null backend (0); second: merging off (0) or where it pays (1).
+void BM_PropsTown(benchmark::State& state) {
+    Engine engine;
+    Draw2D::SetScreenSize({1280, 720});
+    RenderSystem& rs = RenderSystem::Get();
+    const bool gl = state.range(0) != 0;
+    if (gl && !rs.UseOffscreenGl(1280, 720)) {
+        state.SkipWithError("no offscreen OpenGL here");
+        return;
+    }
+    rs.SetStaticMerging(state.range(1) != 0 ? StaticMerging::WherePays : StaticMerging::Off);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(0.0f, 512.0f), size(0.5f, 3.0f), unit(0.0f, 1.0f);
+    std::vector<std::shared_ptr<Material>> districts;
+    for (int i = 0; i < 64; ++i)
+        districts.push_back(Material::Make(Color(unit(rng), unit(rng), unit(rng))));
+    const PrimitiveType meshes[] = {PrimitiveType::Box,     PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                    PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad};
+    for (int i = 0; i < 4000; ++i) {
+        GameObject* o = GameObject::Create("Prop");
+        Vector3 at{pos(rng) - 256.0f, 0, pos(rng) - 256.0f};
+        o->transform().SetPosition(at);
+        o->transform().SetLocalScale(Vector3::One() * size(rng));
+        o->AddComponent<MeshFilter>()->sharedMesh = Primitives::Get(meshes[i % 6]);
+        int district = static_cast<int>(std::floor((at.x + 256.0f) / 64.0f)) * 8 +
+                       static_cast<int>(std::floor((at.z + 256.0f) / 64.0f));
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(districts[static_cast<size_t>(std::clamp(district, 0, 63))]);
+    }
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform().SetPosition({0, 6, -200});
+    cam->transform().LookAt({0, 0, 0});
+    cam->AddComponent<Camera>()->farClipPlane = 400;
+    GameObject::Create("Sun")->AddComponent<Light>()->transform().SetEulerAngles({50, 30, 0});
+    for (int i = 0; i < 12 + RenderGrid::kSettleFrames; ++i)
+        rs.RenderNow(); // filed, merged, uploaded
+    for (auto _ : state)
+        rs.RenderNow();
+    if (gl) benchmark::DoNotOptimize(rs.ReadPixels());
+    Report(state);
+    state.counters["merged"] = static_cast<double>(rs.mergedMeshCount());
+}
+
+BENCHMARK(BM_PropsTown)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderList)->ArgsProduct({{1000, 5000, 20000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullBackend_StaticTown)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullBackend_TownWithMovers)->Arg(5000)->Unit(benchmark::kMicrosecond);

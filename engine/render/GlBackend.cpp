@@ -367,6 +367,8 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint64_t version = 0;
     uint64_t lastUsed = 0;
+    size_t indexCount = 0;
+    bool resident = false; // kept until the mesh is forgotten: it may have no CPU copy to upload again
 };
 
 struct GpuTexture {
@@ -716,6 +718,8 @@ struct GlBackend::Impl {
             glGenBuffers(1, &g.ibo);
         }
         g.version = m.version();
+        g.resident = m.resident;
+        g.indexCount = m.indices.size();
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
@@ -759,7 +763,7 @@ struct GlBackend::Impl {
     void Evict() {
         if (frame % 120 != 0) return;
         for (auto it = meshes.begin(); it != meshes.end();)
-            if (it->second.lastUsed + 600 < frame) {
+            if (it->second.lastUsed + 600 < frame && !it->second.resident) {
                 Free(it->second);
                 it = meshes.erase(it);
             } else
@@ -849,7 +853,9 @@ struct GlBackend::Impl {
                         m.mainTextureOffset.x, m.mainTextureOffset.y);
             glUniform1i(mesh.U("uUnlit"), m.unlit ? 1 : 0);
             glUniform1f(mesh.U("uCutoff"), cutoff);
-            BindInstances(MeshFor(*b.mesh), b.first);
+            const GpuMesh& g = MeshFor(*b.mesh);
+            if (size_t{sm.firstIndex} + sm.indexCount > g.indexCount) return;
+            BindInstances(g, b.first);
             DrawInstanced(sm, b.count);
         } else {
             if (b.count == 0) return;
@@ -900,7 +906,9 @@ struct GlBackend::Impl {
             glUniform4f(shadow.U("uUvTransform"), m.mainTextureScale.x, m.mainTextureScale.y,
                         m.mainTextureOffset.x, m.mainTextureOffset.y);
             if (cutout) glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get()));
-            BindInstances(MeshFor(*b.mesh), b.first);
+            const GpuMesh& g = MeshFor(*b.mesh);
+            if (size_t{sm.firstIndex} + sm.indexCount > g.indexCount) continue;
+            BindInstances(g, b.first);
             DrawInstanced(sm, b.count);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1190,6 +1198,20 @@ void GlBackend::Present() {
     glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     g.context->Present();
+}
+
+bool GlBackend::HoldsMesh(const Mesh& mesh) const {
+    auto it = impl_->meshes.find(mesh.id());
+    return it != impl_->meshes.end() && it->second.vao && it->second.version == mesh.version();
+}
+
+void GlBackend::ForgetMesh(uint64_t id) {
+    Impl& g = *impl_;
+    auto it = g.meshes.find(id);
+    if (it == g.meshes.end()) return;
+    g.context->MakeCurrent();
+    g.Free(it->second);
+    g.meshes.erase(it);
 }
 
 std::shared_ptr<Texture> GlBackend::ReadPixels() {

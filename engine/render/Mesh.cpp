@@ -20,6 +20,13 @@ SubMesh Mesh::GetSubMesh(int index) const {
     return submeshes[static_cast<size_t>(index)];
 }
 
+void Mesh::ReleaseCpuCopy() {
+    if (submeshes.empty()) submeshes.push_back(GetSubMesh(0));
+    std::vector<MeshVertex>().swap(vertices);
+    std::vector<uint32_t>().swap(indices);
+    released_ = true;
+}
+
 void Mesh::RecalculateBounds() {
     if (vertices.empty()) {
         bounds_ = {};

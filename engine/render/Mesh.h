@@ -57,12 +57,20 @@ public:
     uint64_t version() const { return version_; }
     uint64_t id() const { return id_; }
 
+    // Meshes the engine makes for itself and never edits (merged scenery): a backend keeps their
+    // GPU copy until told to forget it, so the CPU copy can go once uploaded.
+    bool resident = false;
+    // Drops the vertices and indices, keeping the submeshes and the bounds.
+    void ReleaseCpuCopy();
+    bool released() const { return released_; }
+
     // Content paths: "primitive:box" (sphere, capsule, cylinder, plane, quad) or a glTF model file,
     // "models/van.glb", optionally "#Name" for one of its meshes or nodes.
     static std::shared_ptr<Mesh> Load(const std::string& path, ReadContext& ctx);
 
 private:
     Bounds bounds_;
+    bool released_ = false;
     uint64_t version_ = 1;
     uint64_t id_ = NextId();
     static uint64_t NextId();

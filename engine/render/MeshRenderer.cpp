@@ -63,7 +63,7 @@ bool MeshRenderer::StillDraws(std::vector<StillDraw>& out) const {
     for (int i = 0, n = cachedMesh_->subMeshCount(); i < n; ++i) {
         const Material& m = MaterialOf(i);
         if (m.transparent()) return false; // drawn one by one in depth order
-        out.push_back({cachedMesh_, i, &m, world_, worldBounds_});
+        out.push_back({cachedMesh_, i, &m, world_, worldBounds_, cachedMesh_->version()});
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Mesh;
 class Texture;
 
 // Turns the frame's draw lists into pixels. The RenderSystem builds the lists; a backend only draws.
@@ -24,6 +25,10 @@ public:
     // The finished frame's pixels, row 0 at the top; null when the backend keeps none.
     virtual std::shared_ptr<Texture> ReadPixels() { return nullptr; }
     virtual bool drawsPixels() const { return false; }
+    // Whether the backend has its own copy of `mesh` as it is now, so its CPU copy could go.
+    virtual bool HoldsMesh(const Mesh& /*mesh*/) const { return false; }
+    // The mesh with this id is gone: its copy can be freed.
+    virtual void ForgetMesh(uint64_t /*id*/) {}
 };
 
 // For headless runs: takes the frame and draws nothing, counting what a GPU would have been asked.

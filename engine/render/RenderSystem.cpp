@@ -45,6 +45,10 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     // The old backend goes first: it may own the GL context the new one replaces.
     backend_.reset();
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
+    // Merged meshes may have let go of their vertices for the old backend: the new one gets them
+    // made again.
+    grid_.Remerge();
+    grid_.TakeDropped();
 }
 
 bool RenderSystem::UseGl(std::shared_ptr<GraphicsContext> context) {
@@ -163,6 +167,7 @@ void RenderSystem::SetSpatialCulling(bool on) {
 
 void RenderSystem::FileStillRenderers() {
     if (!spatialCulling_) return;
+    grid_.Settle();
     // How many frames a renderer stands still before it is filed, and how long one that cannot be
     // waits before it is asked again.
     constexpr int kStillFrames = 10, kRetryFrames = 600;
@@ -305,7 +310,14 @@ void RenderSystem::AddDebugLines() {
 void RenderSystem::Render() {
     BuildFrame();
     backend_->DrawFrame(frame_);
+    PassMeshesToBackend();
     viewsDrawn_ = true;
+}
+
+void RenderSystem::PassMeshesToBackend() {
+    for (uint64_t id : grid_.TakeDropped())
+        backend_->ForgetMesh(id);
+    grid_.ReleaseUploaded([this](const Mesh& m) { return backend_->HoldsMesh(m); });
 }
 
 void RenderSystem::EndFrame() {

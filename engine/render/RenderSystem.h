@@ -27,7 +27,8 @@ class Texture;
 //
 // Mesh renderers that have stood still for a few frames are filed in a grid by where they stand,
 // with their draws; views cull those by cell. A move of one (seen through its transform), a change
-// of its materials or of what it draws takes it out again.
+// of its materials or of what it draws takes it out again. Cells that have settled merge draws that
+// share a material into one mesh where that saves draws (see RenderGrid).
 class RenderSystem : public EngineSystem, private TransformWatcher {
 public:
     RenderSystem();
@@ -82,6 +83,11 @@ public:
     bool spatialCulling() const { return spatialCulling_; }
     // Renderers filed in the grid now.
     size_t filedCount() const { return filed_.size(); }
+    // Merging of the grid's still draws that share a material, in cells that have settled; off
+    // draws each of them on its own (the picture is the same either way).
+    void SetStaticMerging(StaticMerging mode) { grid_.SetMerging(mode); }
+    StaticMerging staticMerging() const { return grid_.merging(); }
+    size_t mergedMeshCount() const { return grid_.mergedMeshCount(); }
 
     void Render() override;
     void EndFrame() override;
@@ -108,6 +114,7 @@ private:
     void BuildFrame();
     void BuildView(Camera& camera, RenderView& view);
     void AddDebugLines();
+    void PassMeshesToBackend();
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Renderer*> renderers_;
