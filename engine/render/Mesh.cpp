@@ -9,6 +9,25 @@
 
 namespace engine {
 
+Mesh::Mesh(const Mesh& other)
+    : path(other.path), name(other.name), vertices(other.vertices), indices(other.indices),
+      submeshes(other.submeshes), defaultMaterials(other.defaultMaterials), bounds_(other.bounds_),
+      released_(other.released_) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    path = other.path;
+    name = other.name;
+    vertices = other.vertices;
+    indices = other.indices;
+    submeshes = other.submeshes;
+    defaultMaterials = other.defaultMaterials;
+    bounds_ = other.bounds_;
+    released_ = other.released_;
+    ++version_; // the backend's copy under this id is stale now
+    return *this;
+}
+
 uint64_t Mesh::NextId() {
     static std::atomic<uint64_t> next{1};
     return next++;

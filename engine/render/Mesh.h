@@ -32,6 +32,12 @@ struct SubMesh {
 // camera: cross(b - a, c - a) points out of the surface.
 class Mesh {
 public:
+    Mesh() = default;
+    // A copy is another mesh to the backends: its own id, so it never shares the original's buffers
+    // (and never resident: whoever copies it may edit it).
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+
     std::string path;
     std::string name;
     std::vector<MeshVertex> vertices;

@@ -96,4 +96,19 @@ TEST(Mesh, RecalculatedNormalsAndOutOfRangeSubmesh) {
     EXPECT_EQ(m.bounds().extents, Vector3(0.5f, 0.5f, 0)) << "MarkChanged refreshes the bounds";
 }
 
+// Backends keep a mesh's buffers by its id: a copy that kept the id would draw the original's shape.
+TEST(Mesh, ACopyIsANewMeshToTheBackends) {
+    auto box = Primitives::Get(PrimitiveType::Box);
+    Mesh copy = *box;
+    EXPECT_NE(copy.id(), box->id());
+    EXPECT_EQ(copy.vertexCount(), box->vertexCount());
+    EXPECT_EQ(copy.bounds().extents, box->bounds().extents);
+
+    Mesh other;
+    const uint64_t id = other.id(), version = other.version();
+    other = *box;
+    EXPECT_EQ(other.id(), id);
+    EXPECT_GT(other.version(), version) << "what a backend holds under the old contents is stale";
+}
+
 } // namespace
