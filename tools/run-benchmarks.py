@@ -34,6 +34,7 @@ SUITES = [
     ("physics", "bench/physics/physics_bench", "BM_PhysicsBoxes/10000/", 3, 1),
     ("crowd", "bench/nav/bench_nav", "BM_CrowdBesideDetour", 12, 3),
     ("render list", "bench/render/bench_render", "BM_RenderList", 6, 2),
+    ("still scenery merged", "bench/render/bench_render", "BM_PropsTown/0/", 6, 2),
     ("gameplay", "bench/game/game_bench", "BM_DrivingRenderList|BM_DrivingFrame|BM_LoadGameplayScene|BM_FreeModeFrame|BM_ConvoyBattleFrame", 6, 2),
     ("core", "bench/core/bench_core", "LoadScene|Frame", 6, 2),
     ("ui", "bench/ui/bench_ui", "BM_LayoutAndSubmit/|BM_Layout/", 6, 2),
@@ -159,7 +160,7 @@ def main():
                 key = base + ("" if len(size) < 2 else "/%d" % size[1])
                 plain[key][size[0] if size else 0] = (t[0], t[1], unit)
                 extra = ", ".join("%s %.4g" % (k, reps_of[0][k]) for k in
-                                  ("considered", "instances", "renderers", "physics_share", "hits/shot", "live",
+                                  ("considered", "drawCalls", "instances", "merged", "renderers", "physics_share", "hits/shot", "live",
                                    "physics_ms", "nav_ms", "render_submit_ms", "robbers", "cars") if k in reps_of[0])
                 table.append("| %s | %s | %s | %s | %d |" % (
                     base, "/".join(map(str, size)) or "-", fmt(t, " " + unit), extra, len(reps_of)))

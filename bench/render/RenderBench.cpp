@@ -13,8 +13,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
 
@@ -146,8 +146,8 @@ void BM_PropsTown(benchmark::State& state) {
     std::vector<std::shared_ptr<Material>> districts;
     for (int i = 0; i < 64; ++i)
         districts.push_back(Material::Make(Color(unit(rng), unit(rng), unit(rng))));
-    const PrimitiveType meshes[] = {PrimitiveType::Box,     PrimitiveType::Sphere, PrimitiveType::Capsule,
-                                    PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad};
+    const PrimitiveType meshes[] = {PrimitiveType::Box,      PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                    PrimitiveType::Cylinder, PrimitiveType::Plane,  PrimitiveType::Quad};
     for (int i = 0; i < 4000; ++i) {
         GameObject* o = GameObject::Create("Prop");
         Vector3 at{pos(rng) - 256.0f, 0, pos(rng) - 256.0f};
@@ -156,7 +156,8 @@ void BM_PropsTown(benchmark::State& state) {
         o->AddComponent<MeshFilter>()->sharedMesh = Primitives::Get(meshes[i % 6]);
         int district = static_cast<int>(std::floor((at.x + 256.0f) / 64.0f)) * 8 +
                        static_cast<int>(std::floor((at.z + 256.0f) / 64.0f));
-        o->AddComponent<MeshRenderer>()->SetSharedMaterial(districts[static_cast<size_t>(std::clamp(district, 0, 63))]);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(
+            districts[static_cast<size_t>(std::clamp(district, 0, 63))]);
     }
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform().SetPosition({0, 6, -200});

@@ -50,7 +50,8 @@ void AppendWorld(const StillDraw& d, Mesh& out, std::vector<uint32_t>& remap) {
             if (remap[v] == UINT32_MAX) {
                 MeshVertex w = src.vertices[v];
                 const Vector3 p = w.position, n = w.normal;
-                w.position = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                w.position = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                              m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                               m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
                 w.normal = (k0 * n.x + k1 * n.y + k2 * n.z) * flip;
                 remap[v] = static_cast<uint32_t>(out.vertices.size());
@@ -100,7 +101,8 @@ void RenderGrid::Remove(Renderer& r) {
     cell.entries.erase(first, first + static_cast<std::ptrdiff_t>(r.gridEntries_));
     // Each renderer's draws stay together; those after the gap moved down.
     for (size_t i = r.gridEntry_; i < cell.entries.size(); ++i)
-        if (i == 0 || cell.entries[i - 1].renderer != cell.entries[i].renderer) cell.entries[i].renderer->gridEntry_ = i;
+        if (i == 0 || cell.entries[i - 1].renderer != cell.entries[i].renderer)
+            cell.entries[i].renderer->gridEntry_ = i;
     // The cell's box stays as large as it was: it still holds everything left.
     r.gridCell_ = -1;
     r.gridEntries_ = 0;
@@ -132,8 +134,8 @@ int RenderGrid::Collect(RenderCollector& out, LayerMask mask) {
             if (!mask.Contains(m.layer) || (!whole && !out.IsVisible(m.bounds, crossed))) continue;
             if (!m.mesh->released()) drawnMerged_.push_back(m.mesh.get());
             if (whole || out.Classify(m.bounds) == RenderCollector::Sight::Inside) {
-                out.AddMesh(*m.mesh, Merged::Run(0, 3), *m.material, Matrix4x4::Identity(), Color::White(), false,
-                            &m.hint);
+                out.AddMesh(*m.mesh, Merged::Run(0, 3), *m.material, Matrix4x4::Identity(), Color::White(),
+                            false, &m.hint);
                 continue;
             }
             // Runs of quarters in view, stepping over empty ones.
@@ -239,8 +241,9 @@ std::map<GroupKey, std::vector<uint32_t>> Candidates(const std::vector<EntryT>& 
         std::map<MeshKey, int> uses;
         for (uint32_t i : members)
             ++uses[{entries[i].draw.mesh, entries[i].draw.submesh}];
-        std::erase_if(members,
-                      [&](uint32_t i) { return uses[{entries[i].draw.mesh, entries[i].draw.submesh}] > kMaxRepeats; });
+        std::erase_if(members, [&](uint32_t i) {
+            return uses[{entries[i].draw.mesh, entries[i].draw.submesh}] > kMaxRepeats;
+        });
     }
     std::erase_if(groups, [](const auto& g) { return g.second.size() < 2; });
     return groups;
@@ -352,7 +355,8 @@ void RenderGrid::Merge(Cell& cell, const Plan& plan) {
             first[q] = static_cast<uint32_t>(mesh->indices.size());
             for (uint32_t i : members) {
                 const Entry& e = cell.entries[i];
-                const size_t quarter = (e.draw.bounds.center.x >= mid.x ? 1u : 0u) + (e.draw.bounds.center.z >= mid.z ? 2u : 0u);
+                const size_t quarter =
+                    (e.draw.bounds.center.x >= mid.x ? 1u : 0u) + (e.draw.bounds.center.z >= mid.z ? 2u : 0u);
                 if (quarter != q) continue;
                 AppendWorld(e.draw, *mesh, remap);
                 Bounds& qb = merged.quarters[q];
@@ -365,7 +369,8 @@ void RenderGrid::Merge(Cell& cell, const Plan& plan) {
         for (int a = 0; a < 4; ++a)
             for (int b = a; b < 4; ++b)
                 mesh->submeshes[static_cast<size_t>(Merged::Run(a, b))] = {first[static_cast<size_t>(a)],
-                                                                          first[static_cast<size_t>(b) + 1] - first[static_cast<size_t>(a)]};
+                                                                           first[static_cast<size_t>(b) + 1] -
+                                                                               first[static_cast<size_t>(a)]};
         mesh->MarkChanged();
         for (uint32_t i : members)
             cell.entries[i].merged = true;

@@ -141,7 +141,8 @@ void RenderSystem::Unfile(Renderer& r) {
 void RenderSystem::Rewatch(Transform& t) {
     bool filed = false;
     for (const auto& c : t.gameObject().components())
-        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->system_ == this && r->gridCell_ >= 0) filed = true;
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->system_ == this && r->gridCell_ >= 0)
+            filed = true;
     if (filed)
         t.Watch(this);
     else if (t.watcher() == this)

@@ -26,7 +26,8 @@ protected:
         camera->transform().SetPosition({0, 0, -10});
     }
 
-    MeshRenderer* Add(std::shared_ptr<Mesh> mesh, Vector3 at, std::shared_ptr<Material> material, int layer = 0) {
+    MeshRenderer* Add(std::shared_ptr<Mesh> mesh, Vector3 at, std::shared_ptr<Material> material,
+                      int layer = 0) {
         GameObject* o = GameObject::Create("Thing");
         o->transform().SetPosition(at);
         o->SetLayer(layer);
@@ -75,7 +76,8 @@ TEST_F(MergedScenery, DifferentMeshesOfAMaterialInACellBecomeOneDrawOfTheSameTri
     Add(PrimitiveType::Sphere, {4, 0, 5}, red);
     Add(PrimitiveType::Cylinder, {6, 0, 5}, red);
     for (int i = 0; i < 3; ++i)
-        Add(PrimitiveType::Box, {2.0f + 2.0f * static_cast<float>(i), 3, 5}, blue); // one mesh: instanced already
+        Add(PrimitiveType::Box, {2.0f + 2.0f * static_cast<float>(i), 3, 5},
+            blue); // one mesh: instanced already
     MeshRenderer* wide = Add(PrimitiveType::Box, {4, -3, 5}, red);
     wide->transform().SetLocalScale({40, 1, 1}); // reaches past its cell: kept out of the merged box
     for (int i = 0; i < 12; ++i)
@@ -257,10 +259,11 @@ TEST_F(MergedScenery, MergedVerticesAreWhereTheModelMatrixPutsThemWithNormalsTur
     ASSERT_GE(merged.indices.size(), painted->indices.size());
     // The box's triangles come before or after the sphere's.
     const size_t n = painted->indices.size();
-    const size_t first = Vector3::Distance(merged.vertices[merged.indices[0]].position,
-                                           model.MultiplyPoint(painted->vertices[painted->indices[0]].position)) < 1e-4f
-                             ? 0
-                             : merged.indices.size() - n;
+    const size_t first =
+        Vector3::Distance(merged.vertices[merged.indices[0]].position,
+                          model.MultiplyPoint(painted->vertices[painted->indices[0]].position)) < 1e-4f
+            ? 0
+            : merged.indices.size() - n;
     for (size_t k = 0; k < n; ++k) {
         const MeshVertex& src = painted->vertices[painted->indices[k]];
         const MeshVertex& out = merged.vertices[merged.indices[first + k]];
@@ -268,10 +271,11 @@ TEST_F(MergedScenery, MergedVerticesAreWhereTheModelMatrixPutsThemWithNormalsTur
         EXPECT_LT(Vector3::Distance(out.position, at), 1e-4f) << k;
         // The surface's normal: the inverse transpose of the model matrix.
         const Vector3 n = src.normal;
-        const Vector3 expected = Vector3(inverse.At(0, 0) * n.x + inverse.At(1, 0) * n.y + inverse.At(2, 0) * n.z,
-                                         inverse.At(0, 1) * n.x + inverse.At(1, 1) * n.y + inverse.At(2, 1) * n.z,
-                                         inverse.At(0, 2) * n.x + inverse.At(1, 2) * n.y + inverse.At(2, 2) * n.z)
-                                     .Normalized();
+        const Vector3 expected =
+            Vector3(inverse.At(0, 0) * n.x + inverse.At(1, 0) * n.y + inverse.At(2, 0) * n.z,
+                    inverse.At(0, 1) * n.x + inverse.At(1, 1) * n.y + inverse.At(2, 1) * n.z,
+                    inverse.At(0, 2) * n.x + inverse.At(1, 2) * n.y + inverse.At(2, 2) * n.z)
+                .Normalized();
         EXPECT_LT(Vector3::Distance(out.normal.Normalized(), expected), 1e-4f) << k;
         EXPECT_EQ(out.uv, src.uv);
         EXPECT_EQ(out.color, src.color);
