@@ -30,27 +30,12 @@
 namespace playthrough {
 namespace {
 
-struct ConvoyRun {
-    std::vector<std::string> lines;
+struct ConvoyRun : RunLog {
     float finishedAt = -1;
     bool onRoof = false;
     float onRoofAt = -1;
     int stars = -1;
     std::string where;
-
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : lines)
-            n += l.find(part) != std::string::npos;
-        return n;
-    }
-    std::string Tail() const {
-        std::string tail;
-        const size_t keep = std::getenv("PLAYTHROUGH_LOG") ? lines.size() : 20;
-        for (size_t i = lines.size() > keep ? lines.size() - keep : 0; i < lines.size(); ++i)
-            tail += "\n  " + lines[i];
-        return tail;
-    }
 };
 
 // Plays story level `level`; `steer` works the controls before every frame. With `picture`, the run
@@ -91,7 +76,7 @@ ConvoyRun Play(int level, float seconds, const std::function<void(double)>& stee
 // The level 6 player: drives the van until the hand-over, taps FIGHT, then shoots from the roof.
 class RoofPlayer {
 public:
-    void Play(double now) {
+    void Play() {
         game::GameController* gc = game::GameController::instance;
         game::PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
         const bool inVan = players && players->isPlayerEqualTo(game::PlayerName::ArmouredBankVan) &&
@@ -117,15 +102,13 @@ private:
 // all down from the roof.
 TEST(ConvoyLevel, TheShooterOnTheRoofStopsEveryRobbersCar) {
     RoofPlayer player;
-    ConvoyRun r = Play(6, 150.0f, [&](double now) { player.Play(now); });
+    ConvoyRun r = Play(6, 150.0f, [&](double) { player.Play(); });
     EXPECT_TRUE(r.onRoof) << "the shooter never got onto the van's roof" << r.Tail();
     ASSERT_GE(r.finishedAt, 0) << "level 6 not finished: " << r.where << "; the event log ended with:" << r.Tail();
     EXPECT_EQ(r.Count("robber down"), 3) << r.Tail();
     EXPECT_EQ(r.stars, 3) << "finished after " << r.finishedAt << " s";
     std::printf("level 6: finished after %.1f s, %d stars\n", r.finishedAt, r.stars);
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 // Level 7: the drive to the pick-up, the battle from the roof once the robbers come, then on foot
@@ -137,7 +120,7 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
     FootPilot walker;
     enum class Part { Driving, Roof, OnFoot } part = Part::Driving;
     bool walked = false;
-    ConvoyRun r = Play(7, 210.0f, [&](double now) {
+    ConvoyRun r = Play(7, 210.0f, [&](double) {
         game::GameController* gc = game::GameController::instance;
         game::PlayerController* players = gc ? gc->m_playerController.get() : nullptr;
         engine::GameObject* player = players ? players->m_player() : nullptr;
@@ -174,9 +157,7 @@ TEST(ConvoyLevel, DrivesToThePickUpFightsOffTheRobbersAndCarriesTheCashIn) {
     EXPECT_EQ(r.Count("Level 7/C-PlayerMoveTask = true"), 1) << r.Tail();
     EXPECT_EQ(r.stars, 3) << "finished after " << r.finishedAt << " s";
     std::printf("level 7: finished after %.1f s, %d stars\n", r.finishedAt, r.stars);
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 // The pictures of the battles for the docs: the convoy battle from the van's roof and the shooting
@@ -190,7 +171,7 @@ TEST(DocsPictures, ConvoyBattleFromTheRoof) {
     if (!PictureFolder()) GTEST_SKIP() << "set CONVOY_DOCS_PICTURES to a folder to write the pictures";
     RoofPlayer player;
     ConvoyRun r = Play(
-        6, 60.0f, [&](double now) { player.Play(now); }, std::string(PictureFolder()) + "/convoy-battle-roof.png",
+        6, 60.0f, [&](double) { player.Play(); }, std::string(PictureFolder()) + "/convoy-battle-roof.png",
         // A few seconds into the fight: the robbers' cars are close and firing.
         [](const ConvoyRun& run, float now) { return run.onRoof && now > run.onRoofAt + 7.0f; });
     EXPECT_TRUE(r.onRoof);

@@ -1,6 +1,7 @@
 // Level 10, the finale, played headless by the bot that plays a level by its HUD: every task in
 // turn through the player's own controls, into the last-level screen.
 
+#include "LevelRun.h"
 #include "LevelSession.h"
 #include "StoryBot.h"
 #include "engine/core/EventLog.h"
@@ -25,26 +26,12 @@ namespace {
 
 constexpr int kFinale = 10;
 
-struct FinaleRun {
-    std::vector<std::string> lines;
+struct FinaleRun : RunLog {
     float finishedAt = -1, limit = 0;
     std::vector<std::string> tasks;      // the level's tasks, in the order of the level
     std::vector<std::string> tasksEnded; // in the order they ended
     std::vector<float> endedAt;          // and when, in game seconds
     std::string where;
-
-    long At(const std::string& part) const {
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(part) != std::string::npos) return static_cast<long>(i);
-        return -1;
-    }
-    std::string Tail() const {
-        std::string tail;
-        const size_t keep = std::getenv("PLAYTHROUGH_LOG") ? lines.size() : 20;
-        for (size_t i = lines.size() > keep ? lines.size() - keep : 0; i < lines.size(); ++i)
-            tail += "\n  " + lines[i];
-        return tail;
-    }
 };
 
 // Plays the finale for at most `seconds`, and on for `after` seconds once the progress is saved.
@@ -124,9 +111,7 @@ TEST(Finale, TheBotPlaysEveryTaskWithinThreeStarTimeIntoTheLastLevelScreen) {
     EXPECT_LT(r.At("pref LevelsUnlocked"), 0) << r.Tail();
     EXPECT_GE(r.At("pref StarLevel10 = 3"), 0) << r.Tail();
     EXPECT_GE(r.At("pref levelTimeValue10"), 0) << r.Tail();
-    if (std::getenv("PLAYTHROUGH_LOG"))
-        for (const auto& l : r.lines)
-            std::printf("%s\n", l.c_str());
+    r.PrintIfAsked();
 }
 
 // Writes the finale's pictures: the fight at the hideout and the last-level screen. Run with

@@ -15,20 +15,28 @@
 
 namespace playthrough {
 
-bool LevelRun::Has(const std::string& part) const {
+int RunLog::Count(const std::string& part) const {
+    int n = 0;
     for (const auto& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
+        n += l.find(part) != std::string::npos;
+    return n;
 }
 
-std::string LevelRun::Tail(size_t count) const {
+long RunLog::At(const std::string& part) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos) return static_cast<long>(i);
+    return -1;
+}
+
+std::string RunLog::Tail(size_t count) const {
+    if (std::getenv("PLAYTHROUGH_LOG")) count = lines.size();
     std::string tail;
     for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
         tail += "\n  " + lines[i];
     return tail;
 }
 
-void LevelRun::PrintIfAsked() const {
+void RunLog::PrintIfAsked() const {
     if (!std::getenv("PLAYTHROUGH_LOG")) return;
     for (const auto& l : lines)
         std::printf("%s\n", l.c_str());
@@ -39,12 +47,12 @@ std::string PlayerWhereabouts(game::GameController* gc, game::LevelsController* 
     if (!player) return {};
     const engine::Vector3 p = player->transform().position();
     engine::GameObject* task = levels ? levels->getCurrentTask() : nullptr;
-    return player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
-           ") in " + (task ? task->Path() : std::string("no task"));
+    return player->name() + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+           std::to_string(p.z) + ") in " + (task ? task->Path() : std::string("no task"));
 }
 
-LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& steer, const std::string& screenshot,
-                   long long atFrame) {
+LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& steer,
+                   const std::string& screenshot, long long atFrame) {
     LevelRun r;
     int listener = engine::EventLog::AddListener([&](std::string_view line) {
         r.lines.emplace_back(line);
@@ -58,7 +66,8 @@ LevelRun PlayLevel(int level, float seconds, const std::function<void(float)>& s
         for (int frame = 0; run.started() && frame < static_cast<int>(seconds / LevelSession::kDt); ++frame) {
             const float now = engine::Time::TimeSinceLevelLoad();
             if (r.finishedAt < 0 && levels && levels->m_level.areAllTasksComplete()) r.finishedAt = now;
-            if (gc && gc->m_playerController && gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
+            if (gc && gc->m_playerController &&
+                gc->m_playerController->isPlayerEqualTo(game::PlayerName::FPS))
                 r.walked = true;
             steer(now);
             run.Frame();
