@@ -197,8 +197,14 @@ TEST(AudioClip, RandomDamageNeverCrashes) {
             std::string error;
             auto clip = AudioClip::Decode(bytes, "damaged", error);
             if (clip) {
-                for (float s : Samples(*clip))
-                    ASSERT_TRUE(std::isfinite(s));
+                // Whatever decoded must play: whole frames at a rate the mixer can step through.
+                ASSERT_EQ(clip->pcm().size(), static_cast<size_t>(clip->frames() * clip->channels()))
+                    << round;
+                Mixer mixer;
+                mixer.Start(clip, {});
+                // Resampling between full-scale samples may overshoot by a quarter, no more.
+                for (float v : Render(mixer, 256))
+                    ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 1.25f) << round;
             } else {
                 EXPECT_FALSE(error.empty()) << round << " size " << bytes.size();
             }
