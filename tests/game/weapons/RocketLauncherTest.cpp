@@ -104,8 +104,20 @@ protected:
     }
     GameObject* Launcher() const {
         int slot = hud->rocketIndex;
-        return slot >= 0 && slot < switcher->weaponCount() ? switcher->weaponOrder[static_cast<size_t>(slot)].get()
-                                                           : nullptr;
+        return slot >= 0 && slot < switcher->weaponCount()
+                   ? switcher->weaponOrder[static_cast<size_t>(slot)].get()
+                   : nullptr;
+    }
+    // The target moved behind the player, so a rocket misses, and the task under way: the launcher's
+    // parts, null when it is not in the arsenal.
+    std::pair<game::RocketConfig*, game::ArmouredWeaponBehaviour*> LauncherAimedAway() {
+        flames->transform().parent()->parent()->SetPosition({0, 1, -30});
+        StartTask();
+        Seconds(1.5);
+        GameObject* launcher = Launcher();
+        if (!launcher) return {nullptr, nullptr};
+        return {launcher->GetComponent<game::RocketConfig>(),
+                launcher->GetComponent<game::ArmouredWeaponBehaviour>()};
     }
 };
 
@@ -138,14 +150,8 @@ TEST_F(RocketLauncher, ATaskHandsItOverItsRocketDownsTheTargetAndTheGunComesBack
 }
 
 TEST_F(RocketLauncher, AMissStaysOnTheLauncherReloadedForTheNextRocket) {
-    // The target behind the player: the rocket flies into the open.
-    flames->transform().parent()->parent()->SetPosition({0, 1, -30});
-    StartTask();
-    Seconds(1.5);
-    GameObject* launcher = Launcher();
-    ASSERT_NE(launcher, nullptr);
-    auto* rocket = launcher->GetComponent<game::RocketConfig>();
-    auto* weapon = launcher->GetComponent<game::ArmouredWeaponBehaviour>();
+    // The rocket flies into the open.
+    auto [rocket, weapon] = LauncherAimedAway();
     ASSERT_TRUE(rocket && weapon);
     const int rounds = weapon->ammo + weapon->bulletsLeft;
     Tap();
@@ -160,14 +166,9 @@ TEST_F(RocketLauncher, AMissStaysOnTheLauncherReloadedForTheNextRocket) {
 // A gun taken out while the rocket flies switches the launcher off; the hand-back runs on the level
 // UI all the same, so the launcher comes back loaded and fires again.
 TEST_F(RocketLauncher, AGunTakenOutAfterALaunchStillGetsTheLauncherReArmed) {
-    flames->transform().parent()->parent()->SetPosition({0, 1, -30});
-    StartTask();
-    Seconds(1.5);
-    GameObject* launcher = Launcher();
-    ASSERT_NE(launcher, nullptr);
-    auto* rocket = launcher->GetComponent<game::RocketConfig>();
-    auto* weapon = launcher->GetComponent<game::ArmouredWeaponBehaviour>();
+    auto [rocket, weapon] = LauncherAimedAway();
     ASSERT_TRUE(rocket && weapon);
+    GameObject* launcher = Launcher();
     Tap();
     EXPECT_FALSE(rocket->rocketShown());
     hud->SelectWeapon(3);
@@ -198,8 +199,10 @@ TEST_F(RocketLauncher, ARocketBlastSparesThePlayerAtFirstAndAGrenadeNever) {
         Seconds(0.1);
         if (grenade) blast->ApplyDamage(blast->hitPoints + 1);
         Seconds(0.3);
-        if (grenade) EXPECT_LT(gunner->hitPoints, 1000) << "the grenade's blast hurts";
-        else EXPECT_EQ(gunner->hitPoints, 1000) << "the rocket's blast spares the player";
+        if (grenade)
+            EXPECT_LT(gunner->hitPoints, 1000) << "the grenade's blast hurts";
+        else
+            EXPECT_EQ(gunner->hitPoints, 1000) << "the rocket's blast spares the player";
     }
 }
 
